@@ -1,0 +1,40 @@
+// The data file: the 1811-byte image of both tables, and the Save and Load
+// commands that write and read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/tables.h"
+
+constexpr size_t FILE_MAGIC_SIZE = 5;
+constexpr size_t CRITERION_RECORD_SIZE = 42;
+constexpr size_t OBJECT_RECORD_SIZE = 64;
+constexpr size_t CRITERIA_OFFSET = FILE_MAGIC_SIZE;
+constexpr size_t OBJECTS_OFFSET = CRITERIA_OFFSET + CRITERION_RECORD_SIZE * (MAX_CRITERIA + 1);
+constexpr size_t DATA_FILE_SIZE = OBJECTS_OFFSET + OBJECT_RECORD_SIZE * (MAX_OBJECTS + 1);
+static_assert(DATA_FILE_SIZE == 1811);
+
+extern const char FILE_MAGIC[FILE_MAGIC_SIZE + 1];  // "S&S1a"
+
+// Writes the image of the given tables (11 criteria, 21 objects).
+void encode_image(const Criterion* crit, const Object* objs, uint8_t image[DATA_FILE_SIZE]);
+
+// Outcome of reading an image.
+enum class ImageStatus {
+    accepted,     // the tables were filled (possibly with repaired values)
+    too_short,    // fewer bytes than a whole image
+    not_sift,     // the magic differs
+    damaged,      // the values break a rule that cannot be repaired
+};
+
+// Decodes and checks `size` bytes (bytes past the image are ignored) into
+// the given tables, which are written only when the image is accepted.
+// `why`, when given, receives a short description of the broken rule.
+ImageStatus decode_image(const uint8_t* bytes, size_t size, Criterion* crit, Object* objs,
+                         const char** why = nullptr);
+
+// The Save and Load commands. On return edit_ok is 1 when the file was
+// written or read completely, 0 when the user left the prompt with Esc.
+void save_file();
+void load_file();

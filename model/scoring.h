@@ -1,0 +1,5 @@
+#pragma once
+
+// Scores every object in use and puts the table in ranking order, highest
+// score first; equal scores keep the order they had.
+void score_and_sort();

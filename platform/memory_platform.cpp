@@ -1,0 +1,116 @@
+#include "platform/memory_platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "platform/platform.h"
+
+namespace {
+
+uint8_t cells[SCREEN_BYTES];
+uint8_t reported_mode = MODE_COLOUR;
+bool refuse = false;
+bool held = false;
+uint16_t cursor = CURSOR_COLOUR_UNDERLINE;
+BreakHandler break_handler = nullptr;
+std::deque<int> keys;
+std::string out;
+std::string err;
+std::string video_calls;
+int reads = 0;
+
+void log_call(const char* text) {
+    if (!video_calls.empty()) video_calls += ' ';
+    video_calls += text;
+}
+
+}  // namespace
+
+void memory_platform_reset(uint8_t mode) {
+    std::memset(cells, 0, sizeof cells);
+    reported_mode = mode;
+    refuse = false;
+    held = false;
+    cursor = CURSOR_COLOUR_UNDERLINE;
+    break_handler = nullptr;
+    keys.clear();
+    out.clear();
+    err.clear();
+    video_calls.clear();
+    reads = 0;
+}
+
+void memory_refuse_terminal(bool r) { refuse = r; }
+void memory_push_key(int key) { keys.push_back(key); }
+void memory_push_keys(std::initializer_list<int> list) {
+    for (int k : list) keys.push_back(k);
+}
+void memory_push_text(const std::string& bytes) {
+    for (char c : bytes) keys.push_back(uint8_t(c));
+}
+void memory_push_extended(uint8_t scan) {
+    keys.push_back(0);
+    keys.push_back(scan);
+}
+int memory_keys_left() { return int(keys.size()); }
+const std::string& memory_stdout() { return out; }
+const std::string& memory_stderr() { return err; }
+bool memory_terminal_held() { return held; }
+uint16_t memory_cursor_shape() { return cursor; }
+int memory_key_reads() { return reads; }
+const std::string& memory_video_calls() { return video_calls; }
+
+uint8_t* display_memory() { return cells; }
+
+uint8_t bios_read_mode() {
+    log_call("0F");
+    return reported_mode;
+}
+
+void bios_set_mode(uint8_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "00:%02X", mode);
+    log_call(text);
+    for (int i = 0; i < SCREEN_BYTES; i += 2) {
+        cells[i] = 0x20;
+        cells[i + 1] = 0x07;
+    }
+}
+
+void bios_set_cursor(uint16_t shape) {
+    char text[10];
+    std::snprintf(text, sizeof text, "01:%04X", shape);
+    log_call(text);
+    cursor = shape;
+    if (shape != CURSOR_HIDDEN) held = false;
+}
+
+bool dos_set_break_handler(BreakHandler handler) {
+    if (refuse) return false;
+    break_handler = handler;
+    held = true;
+    return true;
+}
+
+const char* dos_failure_reason() { return "siftsort: standard input is not a terminal"; }
+
+uint8_t dos_read_key() {
+    if (keys.empty()) throw KeysExhausted{};
+    const int key = keys.front();
+    keys.pop_front();
+    if (key == BREAK_KEY) {
+        if (break_handler) break_handler();
+        throw KeysExhausted{};  // a handler always ends the process
+    }
+    ++reads;
+    return uint8_t(key);
+}
+
+void dos_write_stdout(const char* bytes, size_t count) { out.append(bytes, count); }
+void dos_write_stderr(const char* bytes, size_t count) { err.append(bytes, count); }
+
+void dos_exit(int status) {
+    held = false;
+    throw ProcessExit{status};
+}

@@ -1,0 +1,39 @@
+// The memory backend's controls, for tests: the cell memory, a queue of
+// key bytes, captured output, and exits that throw instead of ending the
+// process, so that whole flows, main included, can run inside a test.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Thrown by dos_exit.
+struct ProcessExit {
+    int status;
+};
+
+// Thrown by dos_read_key when the test's keys have run out.
+struct KeysExhausted {};
+
+// A queue entry that presses Ctrl-C instead of giving a byte.
+constexpr int BREAK_KEY = 0x100;
+
+// Starts afresh: display memory all zero, no keys, no output, terminal
+// not taken, the given mode reported by bios_read_mode.
+void memory_platform_reset(uint8_t mode = 3);
+// Makes the next dos_set_break_handler fail, as without a terminal.
+void memory_refuse_terminal(bool refuse);
+
+void memory_push_key(int key);                  // a byte, or BREAK_KEY
+void memory_push_keys(std::initializer_list<int> keys);
+void memory_push_text(const std::string& bytes);  // each byte as typed
+void memory_push_extended(uint8_t scan);          // 0, then scan
+int memory_keys_left();
+
+const std::string& memory_stdout();
+const std::string& memory_stderr();
+bool memory_terminal_held();
+uint16_t memory_cursor_shape();
+int memory_key_reads();  // how many key bytes have been read
+// The BIOS video calls made so far, as "0F", "00:03", "01:2000", ...
+const std::string& memory_video_calls();

@@ -1,0 +1,46 @@
+// The text screen: video set-up and the ways out, drawing straight into
+// the cell memory, the notice box. Rows 0..24, columns 0..79; rectangles
+// are (top,left)-(bottom,right) with both corners included.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t* screen;    // row 0, column 0 of the cell memory
+extern uint8_t saved_mode;  // the video mode found at start-up
+
+// Cell writes that would have landed outside the screen; they are dropped.
+extern unsigned stray_cell_writes;
+
+constexpr uint8_t SHADOW_CHAR = 0xB1;
+constexpr uint8_t CARD_ATTR = 0x1F;
+constexpr uint8_t NORMAL_ATTR = 0x07;
+
+void video_init();
+void video_reset();
+void video_restore();
+[[noreturn]] void on_break();
+[[noreturn]] void fatal(uint8_t number);
+
+// The character byte and the attribute byte of one cell.
+uint8_t& cell_char(int row, int col);
+uint8_t& cell_attr(int row, int col);
+
+// 10h, or 77h in monochrome.
+uint8_t highlight_mask();
+
+void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, uint8_t attr);
+void toggle_bar(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+void put_text(uint8_t row, uint8_t col, const char* text);
+void draw_frame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t style);
+void save_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint16_t* buffer);
+void restore_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, const uint16_t* buffer);
+
+// Shows the two-line notice box, waits for one key, removes the box and
+// returns the key byte.
+uint8_t show_notice(const char* line1, uint8_t col1, const char* line2, uint8_t col2);
+
+// One key byte without echo; an extended key is 0, then its scan code.
+uint8_t read_key();
+
+// True when the key byte, upper-cased, is Y.
+inline bool answered_yes(uint8_t key) { return key == 'Y' || key == 'y'; }

@@ -1,0 +1,184 @@
+// The main screen: its drawing, the criteria rows and the criteria list's
+// key loop, which runs for the whole of the program.
+#include <cstring>
+
+#include "model/tables.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "ui/ui.h"
+
+const char SEPARATOR_LINE[] =
+    "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xAE Sift & Sort Team 2026 \xAF"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6";
+const char CONTACT_LINE[] = "Comments and ideas are welcome: see the README of this copy.";
+const char CRITERIA_RULE[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+const char SLIDER_RULE[] = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+
+static_assert(sizeof SEPARATOR_LINE == 79);
+static_assert(sizeof CONTACT_LINE == 61);
+static_assert(sizeof CRITERIA_RULE == 41);
+static_assert(sizeof SLIDER_RULE == 12);
+
+namespace {
+
+constexpr uint8_t FIRST_ROW = 9;
+constexpr uint8_t BAR_LEFT = 10;
+constexpr uint8_t BAR_RIGHT = 65;
+constexpr uint8_t SIGN_COL = 52;
+constexpr uint8_t SLIDER_COL = 55;
+constexpr uint8_t MIDDLE_MARK_COL = 60;
+constexpr uint8_t MIDDLE_MARK = 0x04;
+
+const char SLIDER_STRIP[] = "\xC3\xC4\xC4\xC4\xC4\x04\xC4\xC4\xC4\xC4\xB4";
+
+// The screen is the list's own record of which rows hold a criterion.
+bool row_holds_criterion(uint8_t row) { return cell_char(row, MIDDLE_MARK_COL) == MIDDLE_MARK; }
+
+void toggle_row(uint8_t selection) {
+    toggle_bar(FIRST_ROW + selection, BAR_LEFT, FIRST_ROW + selection, BAR_RIGHT);
+}
+
+void draw_sign(uint8_t row, int8_t weight) {
+    const bool negative = weight < 0;
+    cell_char(row, SIGN_COL) = negative ? '-' : '+';
+    if (!mono) {
+        uint8_t& attr = cell_attr(row, SIGN_COL);
+        attr = uint8_t((attr & 0xF0) + (negative ? 0x0C : 0x02));
+    }
+}
+
+void create_criterion(uint8_t selection) {
+    uint8_t i = 0;
+    while (criterion_in_use(criteria[i])) ++i;
+    if (i == MAX_CRITERIA) return;
+
+    toggle_row(selection);
+    criteria[i].weight = NEW_CRITERION_WEIGHT;
+    draw_criteria();
+    edit_ok = 1;
+    edit_criterion(i);
+    if (edit_ok == 0) criteria[i].weight = 0;
+    draw_criteria();
+    if (edit_ok == 1) {
+        for (int j = 0; object_in_use(objects[j]); ++j) objects[j].rating[i] = DEFAULT_RATING;
+    }
+    toggle_row(selection);
+}
+
+void remove_criterion(uint8_t& selection) {
+    for (int j = selection; j < MAX_CRITERIA; ++j) criteria[j] = criteria[j + 1];
+    for (int j = 0; j < MAX_OBJECTS; ++j) {
+        for (int k = selection; k < MAX_CRITERIA - 1; ++k) objects[j].rating[k] = objects[j].rating[k + 1];
+        objects[j].rating[MAX_CRITERIA - 1] = 0;
+    }
+    draw_criteria();
+    toggle_row(selection);
+    if (!row_holds_criterion(FIRST_ROW + selection) && selection > 0) --selection;
+}
+
+void change_criterion(uint8_t selection) {
+    if (!row_holds_criterion(FIRST_ROW + selection)) return;
+    toggle_row(selection);
+    edit_criterion(selection);
+    toggle_row(selection);
+}
+
+void open_menu(uint8_t& selection) {
+    toggle_row(selection);
+    run_menu();
+    draw_main_screen();
+    toggle_row(selection);
+    selection = 0;
+}
+
+void act_on_extended_key(uint8_t scan, uint8_t& selection) {
+    switch (scan) {
+        case SCAN_UP:
+            if (selection > 0) --selection;
+            break;
+        case SCAN_DOWN:
+            if (row_holds_criterion(FIRST_ROW + 1 + selection)) ++selection;
+            break;
+        case SCAN_INSERT:
+            create_criterion(selection);
+            break;
+        case SCAN_DELETE:
+            remove_criterion(selection);
+            break;
+        case SCAN_F10:
+            open_menu(selection);
+            break;
+        default:
+            break;
+    }
+}
+
+[[noreturn]] void run_criteria_list() {
+    uint8_t selection = 0;
+    for (;;) {
+        const uint8_t prev = selection;
+        toggle_row(selection);
+        const uint8_t key = read_key();
+        if (key == EXTENDED_KEY)
+            act_on_extended_key(read_key(), selection);
+        else if (key == ENTER_KEY)
+            change_criterion(selection);
+        toggle_row(prev);
+    }
+}
+
+}  // namespace
+
+void draw_criteria() {
+    const uint8_t mask = highlight_mask();
+    fill_rect(FIRST_ROW, BAR_LEFT, FIRST_ROW + MAX_CRITERIA - 1, BAR_RIGHT, 0x20, CARD_ATTR);
+    for (int k = 0; criterion_in_use(criteria[k]); ++k) {
+        const uint8_t row = uint8_t(FIRST_ROW + k);
+        const int8_t weight = criteria[k].weight;
+        put_text(row, BAR_LEFT, criteria[k].name);
+        draw_sign(row, weight);
+        put_text(row, SLIDER_COL, SLIDER_STRIP);
+        cell_attr(row, SLIDER_COL + (weight < 0 ? -weight : weight)) ^= mask;
+    }
+}
+
+void draw_main_screen() {
+    fill_rect(0, 0, 0, 79, 0x20, 0x3F);
+    fill_rect(1, 16, 2, 27, 0x20, 0x20);
+    fill_rect(1, 2, 2, 13, 0x20, CARD_ATTR);
+    fill_rect(1, 78, 24, 79, 0x20, NORMAL_ATTR);
+    fill_rect(3, 0, 22, 77, 0x20, CARD_ATTR);
+    fill_rect(23, 0, 24, 79, 0x20, NORMAL_ATTR);
+    draw_frame(3, 0, 23, 78, 1);
+    put_text(0, 0, "  lIst  Load  Save  Help  Exit  Wipe");
+    static const uint8_t hot_letter_cols[] = {3, 8, 14, 20, 26, 32};
+    for (uint8_t col : hot_letter_cols) cell_attr(0, col) = mono ? 0x0F : 0x31;
+    put_text(1, 2, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+    put_text(2, 2, "\xBA Criteria \xBA\xB1 \xBA   List   \xBA\xB1");
+    put_text(3, 2, "\xBC          \xC8");
+    put_text(3, 32, "\xB5 Sift & Sort \xC6");
+    put_text(5, 2, "File :");
+    put_text(5, 9, file_name);
+    put_text(7, 10, "Criteria");
+    put_text(8, 10, CRITERIA_RULE);
+    put_text(7, 51, "+/-");
+    put_text(8, 51, "\xC4\xC4\xC4");
+    put_text(6, 56, "Priority");
+    put_text(7, 56, "-       +");
+    put_text(8, 55, SLIDER_RULE);
+    put_text(20, 0, SEPARATOR_LINE);
+    put_text(22, 27, "\xB5 Press <F10> For Menu \xC6");
+    put_text(21, 9, CONTACT_LINE);
+    draw_criteria();
+}
+
+int program_main(int argc, char** argv) {
+    if (argc == 2 && (argv[1][0] == 'M' || argv[1][0] == 'm')) mono = 1;
+    video_init();
+    draw_main_screen();
+    show_page(0);
+    run_criteria_list();
+}

@@ -1,0 +1,4 @@
+// Placeholder until the object editor lands.
+#include "ui/ui.h"
+
+void edit_object(uint8_t) {}

@@ -1,0 +1,26 @@
+// The screens and their key loops.
+#pragma once
+
+#include <cstdint>
+
+// Shared by the main screen and the object screen.
+extern const char SEPARATOR_LINE[];  // 78 characters
+extern const char CONTACT_LINE[];    // 60 characters
+extern const char CRITERIA_RULE[];   // 40 x C4h
+extern const char SLIDER_RULE[];     // 11 x C4h
+
+// Start-up and the criteria list's key loop; returns only through an exit.
+int program_main(int argc, char** argv);
+
+void draw_main_screen();
+void draw_criteria();
+void show_page(uint8_t page);
+
+void edit_criterion(uint8_t slot);
+
+void run_menu();
+
+void object_screen();
+void draw_object_screen();
+void show_object(uint8_t slot);
+void edit_object(uint8_t slot);
