@@ -19,6 +19,8 @@ std::string out;
 std::string err;
 std::string video_calls;
 int reads = 0;
+int (*key_source)() = nullptr;
+void (*read_hook)() = nullptr;
 
 void log_call(const char* text) {
     if (!video_calls.empty()) video_calls += ' ';
@@ -39,7 +41,12 @@ void memory_platform_reset(uint8_t mode) {
     err.clear();
     video_calls.clear();
     reads = 0;
+    key_source = nullptr;
+    read_hook = nullptr;
 }
+
+void memory_set_key_source(int (*source)()) { key_source = source; }
+void memory_set_read_hook(void (*hook)()) { read_hook = hook; }
 
 void memory_refuse_terminal(bool r) { refuse = r; }
 void memory_push_key(int key) { keys.push_back(key); }
@@ -96,6 +103,13 @@ bool dos_set_break_handler(BreakHandler handler) {
 const char* dos_failure_reason() { return "siftsort: standard input is not a terminal"; }
 
 uint8_t dos_read_key() {
+    if (read_hook) read_hook();
+    if (keys.empty() && key_source) {
+        // The source may queue more bytes (an extended key's scan code),
+        // which follow the one it returns.
+        const int k = key_source();
+        if (k >= 0) keys.push_front(k);
+    }
     if (keys.empty()) throw KeysExhausted{};
     const int key = keys.front();
     keys.pop_front();

@@ -29,6 +29,11 @@ void memory_push_keys(std::initializer_list<int> keys);
 void memory_push_text(const std::string& bytes);  // each byte as typed
 void memory_push_extended(uint8_t scan);          // 0, then scan
 int memory_keys_left();
+// When the queue is empty, keys come from this source instead; it returns
+// a key (or -1 for none left) and may queue the bytes that follow it.
+void memory_set_key_source(int (*source)());
+// Called at every key read, before the key is taken.
+void memory_set_read_hook(void (*hook)());
 
 const std::string& memory_stdout();
 const std::string& memory_stderr();
