@@ -1,4 +1,65 @@
-// Placeholder until the object editor lands.
+// The object editor: the name of one object, then its rating on each
+// criterion in use, edited in place on the object screen.
+#include "model/tables.h"
+#include "platform/platform.h"
+#include "screen/line_editor.h"
+#include "screen/screen.h"
 #include "ui/ui.h"
 
-void edit_object(uint8_t) {}
+namespace {
+
+constexpr uint8_t NAME_ROW = 6;
+constexpr uint8_t NAME_COL = 12;
+constexpr uint8_t FIRST_RATING_ROW = 10;
+constexpr uint8_t LABEL_LEFT = 57;
+constexpr uint8_t LABEL_RIGHT = 65;
+constexpr int8_t LOWEST_RATING = 1;
+constexpr int8_t HIGHEST_RATING = 5;
+
+// One rating step; returns false when the user cancelled the edit.
+bool rate(Object& o, uint8_t k) {
+    const uint8_t row = uint8_t(FIRST_RATING_ROW + k);
+    int8_t r = o.rating[k];
+    for (;;) {
+        const uint8_t key = read_key();
+        if (key == EXTENDED_KEY) {
+            const uint8_t scan = read_key();
+            int8_t next = r;
+            if (scan == SCAN_LEFT && r > LOWEST_RATING) next = int8_t(r - 1);
+            if (scan == SCAN_RIGHT && r < HIGHEST_RATING) next = int8_t(r + 1);
+            if (next != r) {
+                r = next;
+                o.rating[k] = r;
+                put_text(row, LABEL_LEFT, rating_label[r]);
+            }
+        } else if (key == ENTER_KEY) {
+            return true;
+        } else if (key == ESC_KEY) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+void edit_object(uint8_t slot) {
+    Object& o = objects[slot];
+    scratch = o;
+    edit_ok = 1;
+    edit_field(NAME_ROW, NAME_COL, o.name, OBJECT_NAME_WIDTH);
+    for (uint8_t k = 0; edit_ok == 1 && k < MAX_CRITERIA && o.rating[k] != 0; ++k) {
+        const uint8_t row = uint8_t(FIRST_RATING_ROW + k);
+        toggle_bar(row, LABEL_LEFT, row, LABEL_RIGHT);
+        if (!rate(o, k)) edit_ok = 0;
+        toggle_bar(row, LABEL_LEFT, row, LABEL_RIGHT);
+    }
+    if (edit_ok == 0) {
+        // Whichever step was cancelled, the record goes back byte for byte,
+        // so that a name the line editor padded is not kept either.
+        o = scratch;
+        if (o.score == NEW_OBJECT_SCORE) {
+            o.score = 0;
+            o.name[0] = 0;
+        }
+    }
+}
