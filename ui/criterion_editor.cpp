@@ -1,4 +1,80 @@
-// Placeholder until the criterion editor lands.
+// The criterion editor: name, sign and priority of one criterion, edited in
+// place on its row of the criteria list. While it runs, the sign and the
+// slider position live in the row's cells; the weight is stored at the end.
+#include "model/tables.h"
+#include "platform/platform.h"
+#include "screen/line_editor.h"
+#include "screen/screen.h"
 #include "ui/ui.h"
 
-void edit_criterion(uint8_t) {}
+namespace {
+
+constexpr uint8_t FIRST_ROW = 9;
+constexpr uint8_t NAME_COL = 10;
+constexpr uint8_t SIGN_COL = 52;
+constexpr uint8_t SLIDER_LEFT = 55;
+constexpr uint8_t SLIDER_RIGHT = 65;
+constexpr uint8_t FIRST_POSITION_COL = 56;
+constexpr uint8_t LAST_POSITION = 8;
+
+void choose_sign(uint8_t row) {
+    const uint8_t mask = highlight_mask();
+    uint8_t& attr = cell_attr(row, SIGN_COL);
+    uint8_t& ch = cell_char(row, SIGN_COL);
+    attr ^= mask;
+    // Single bytes on purpose: the 0 of an extended key is ignored and its
+    // scan code taken as a byte of its own.
+    for (uint8_t key = read_key(); key != ENTER_KEY; key = read_key()) {
+        if (key == '+' || key == '-') {
+            if (!mono) attr = uint8_t((attr & 0xF0) + (key == '+' ? 0x02 : 0x04));
+            ch = key;
+        }
+    }
+    attr ^= mask;
+}
+
+void toggle_slider(uint8_t row, uint8_t mask) {
+    for (int c = SLIDER_RIGHT; c >= SLIDER_LEFT; --c) cell_attr(row, c) ^= mask;
+}
+
+// The marker is the one position cell whose attribute differs from the
+// slider's left end.
+uint8_t position_on_screen(uint8_t row) {
+    const uint8_t end_attr = cell_attr(row, SLIDER_LEFT);
+    uint8_t p = 0;
+    while (p < LAST_POSITION && cell_attr(row, FIRST_POSITION_COL + p) == end_attr) ++p;
+    return p;
+}
+
+uint8_t choose_position(uint8_t row) {
+    const uint8_t mask = highlight_mask();
+    uint8_t p = position_on_screen(row);
+    toggle_slider(row, mask);
+    for (uint8_t key = read_key(); key != ENTER_KEY; key = read_key()) {
+        if (key != EXTENDED_KEY) continue;
+        const uint8_t scan = read_key();
+        const bool left = scan == SCAN_LEFT && p > 0;
+        const bool right = scan == SCAN_RIGHT && p < LAST_POSITION;
+        if (!left && !right) continue;
+        cell_attr(row, FIRST_POSITION_COL + p) ^= mask;
+        p = uint8_t(left ? p - 1 : p + 1);
+        cell_attr(row, FIRST_POSITION_COL + p) ^= mask;
+    }
+    toggle_slider(row, mask);
+    return p;
+}
+
+}  // namespace
+
+void edit_criterion(uint8_t slot) {
+    const uint8_t row = uint8_t(FIRST_ROW + slot);
+    Criterion& c = criteria[slot];
+
+    edit_field(row, NAME_COL, c.name, CRITERION_NAME_WIDTH);
+    choose_sign(row);
+    const uint8_t p = choose_position(row);
+
+    const int8_t magnitude = int8_t(p + 1);
+    c.weight = cell_char(row, SIGN_COL) == '-' ? int8_t(-magnitude) : magnitude;
+    draw_criteria();
+}
