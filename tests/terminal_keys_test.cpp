@@ -1,0 +1,217 @@
+// The terminal's key decoding and attribute looks, without a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/cell_style.h"
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Keys as short text, so that a failing case shows what came out:
+// "c:41" a character byte, "x:48" an extended key, "INT", "SUSP".
+std::string describe(const DecodedKey& k) {
+    char text[8];
+    switch (k.kind) {
+        case KeyKind::CHAR: std::snprintf(text, sizeof text, "c:%02X", k.code); return text;
+        case KeyKind::EXTENDED: std::snprintf(text, sizeof text, "x:%02X", k.code); return text;
+        case KeyKind::INTERRUPT: return "INT";
+        case KeyKind::SUSPEND: return "SUSP";
+        case KeyKind::NONE: return "NONE";
+    }
+    return "?";
+}
+
+// Feeds each chunk, then lets the wait run out, as when no further byte
+// arrives in time.
+std::string decode(std::initializer_list<std::string> chunks, bool utf8 = true) {
+    KeyDecoder d;
+    key_decoder_reset(d, utf8);
+    std::string keys;
+    auto add = [&keys](const DecodedKey& k) {
+        if (!keys.empty()) keys += ' ';
+        keys += describe(k);
+    };
+    for (const std::string& chunk : chunks) {
+        for (char c : chunk) {
+            DecodedKey out[2];
+            const int n = key_decoder_feed(d, uint8_t(c), out);
+            for (int i = 0; i < n; ++i) add(out[i]);
+        }
+        const DecodedKey k = key_decoder_timeout(d);
+        if (k.kind != KeyKind::NONE) add(k);
+    }
+    return keys;
+}
+
+struct KeyCase {
+    const char* what;
+    std::initializer_list<std::string> chunks;
+    const char* keys;
+};
+
+TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
+    const KeyCase cases[] = {
+        {"letter", {"a"}, "c:61"},
+        {"CR is Enter", {"\r"}, "c:0D"},
+        {"LF is Enter", {"\n"}, "c:0D"},
+        {"keypad Enter", {"\x1bOM"}, "c:0D"},
+        {"DEL is Backspace", {"\x7f"}, "c:08"},
+        {"BS is Backspace", {"\b"}, "c:08"},
+        {"lone Esc once the wait runs out", {"\x1b"}, "c:1B"},
+        {"cursor keys, normal form", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, "x:48 x:50 x:4B x:4D"},
+        {"cursor keys, keypad form", {"\x1bOA\x1bOB\x1bOD\x1bOC"}, "x:48 x:50 x:4B x:4D"},
+        {"modifiers keep the key", {"\x1b[1;5A\x1b[1;2D\x1b[3;5~"}, "x:48 x:4B x:53"},
+        {"Insert, Delete, PgUp, PgDn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, "x:52 x:53 x:49 x:51"},
+        {"Home and End, every form",
+         {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
+         "x:47 x:4F x:47 x:4F x:47 x:4F x:47 x:4F"},
+        {"F1 to F4 in SS3 form", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, "x:3B x:3C x:3D x:3E"},
+        {"F5 to F12",
+         {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+         "x:3F x:40 x:41 x:42 x:43 x:44 x:85 x:86"},
+        {"rxvt F1, shifted xterm F1", {"\x1b[11~\x1b[1;2P"}, "x:3B x:3B"},
+        {"Linux console F1 and F5", {"\x1b[[A\x1b[[E"}, "x:3B x:3F"},
+        {"keypad digits and signs", {"\x1bOp\x1bOy\x1bOk\x1bOm"}, "c:30 c:39 c:2B c:2D"},
+        {"e acute", {"\xc3\xa9"}, "c:82"},
+        {"n tilde", {"\xc3\xb1"}, "c:A4"},
+        {"A umlaut", {"\xc3\x84"}, "c:8E"},
+        {"full block", {"\xe2\x96\x88"}, "c:DB"},
+        {"smiley has its own byte", {"\xe2\x98\xba"}, "c:01"},
+        {"no-break space", {"\xc2\xa0"}, "c:FF"},
+        {"euro sign has none", {"\xe2\x82\xac" "b"}, "c:62"},
+        {"emoji has none", {"\xf0\x9f\x98\x80" "b"}, "c:62"},
+        {"stray continuation byte", {"\x80" "b"}, "c:62"},
+        {"overlong forms", {"\xc0\x80\xe0\x80\x80" "b"}, "c:62"},
+        {"encoded surrogate", {"\xed\xa0\x80" "b"}, "c:62"},
+        {"broken character keeps the next key", {"\xc3" "a"}, "c:61"},
+        {"unknown sequence swallowed whole", {"\x1b[99~x"}, "c:78"},
+        {"terminal reports swallowed", {"\x1b[?1;2c\x1b[<0;10;5M\x1b[I\x1b[O"}, ""},
+        {"pasted text inside bracket marks", {"\x1b[200~ab\x1b[201~"}, "c:61 c:62"},
+        {"back-tab and unknown SS3", {"\x1b[Z\x1bOZ"}, ""},
+        {"Esc then a letter", {"\x1bx"}, "c:1B c:78"},
+        {"Esc twice", {"\x1b\x1b"}, "c:1B c:1B"},
+        {"Esc then a cursor key", {"\x1b\x1b[A"}, "c:1B x:48"},
+        {"sequence cut short is dropped", {"\x1b[", "A"}, "c:41"},
+        {"SS3 cut short is dropped", {"\x1bO", "A"}, "c:41"},
+        {"character cut short is dropped", {"\xc3", "a"}, "c:61"},
+        {"Ctrl-C", {"\x03"}, "INT"},
+        {"Ctrl-C inside a sequence still counts", {"\x1b[1\x03"}, "INT"},
+        {"Ctrl-Z", {"\x1a"}, "SUSP"},
+        {"other control keys are no characters", {std::string("\t\x01\x00\x1c\x1f", 5)}, ""},
+    };
+    for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
+}
+
+TEST(KeyDecoder, PrintableAsciiIsItself) {
+    for (int c = 0x20; c < 0x7F; ++c) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "c:%02X", c);
+        EXPECT_EQ(expected, decode({std::string(1, char(c))})) << c;
+    }
+}
+
+TEST(KeyDecoder, WithoutUtf8EachHighByteIsLatin1) {
+    EXPECT_EQ("c:82 c:A4 c:8E", decode({"\xe9\xf1\xc4"}, false));
+    EXPECT_EQ("", decode({"\xa4"}, false));  // the currency sign has no byte
+}
+
+TEST(KeyDecoder, WaitsBrieflyForWhatFollowsEscAndLongerInsideASequence) {
+    KeyDecoder d;
+    key_decoder_reset(d, true);
+    DecodedKey out[2];
+    EXPECT_EQ(0, key_decoder_wait_ms(d));
+    key_decoder_feed(d, 0x1b, out);
+    EXPECT_EQ(ESCAPE_WAIT_MS, key_decoder_wait_ms(d));
+    EXPECT_LE(ESCAPE_WAIT_MS, 25);
+    key_decoder_feed(d, '[', out);
+    EXPECT_EQ(SEQUENCE_WAIT_MS, key_decoder_wait_ms(d));
+    EXPECT_EQ(1, key_decoder_feed(d, 'A', out));
+    EXPECT_EQ(0, key_decoder_wait_ms(d));
+    key_decoder_feed(d, 0xc3, out);
+    EXPECT_EQ(SEQUENCE_WAIT_MS, key_decoder_wait_ms(d));
+}
+
+// --- Attribute looks ---------------------------------------------------------
+
+struct StyleCase {
+    uint8_t attribute;
+    Palette palette;
+    int fg;  // terminal colour numbers; -1 for the terminal's own colours
+    int bg;
+    uint8_t flags;
+};
+
+TEST(CellStyle, AttributesShowAsPcColours) {
+    constexpr uint8_t BOLD = STYLE_BOLD, BLINK = STYLE_BLINK, UNDER = STYLE_UNDERLINE,
+                      REV = STYLE_REVERSE, HIDDEN = STYLE_HIDDEN;
+    const Palette P16 = Palette::COLOURS_16, P8 = Palette::COLOURS_8, MONO = Palette::MONO;
+    const StyleCase cases[] = {
+        // Bright white on blue, red on light grey, bright white on cyan.
+        {0x1F, P16, 15, 4, 0},
+        {0x74, P16, 1, 7, 0},
+        {0x3F, P16, 15, 6, 0},
+        {0x07, P16, 7, 0, 0},
+        {0x62, P16, 2, 3, 0},  // green on brown
+        {0x5D, P16, 13, 5, 0},  // light magenta on magenta
+        {0x08, P16, 8, 0, 0},  // dark grey
+        {0x9F, P16, 15, 4, BLINK},
+        {0x00, P16, 7, 0, HIDDEN},
+        // With 8 colours bright is bold.
+        {0x1F, P8, 7, 4, BOLD},
+        {0x74, P8, 1, 7, 0},
+        {0x0C, P8, 1, 0, BOLD},
+        {0xCE, P8, 3, 1, BOLD | BLINK},
+        {0x00, P8, 7, 0, HIDDEN},
+        {0x08, P8, 7, 0, 0},
+        // As on a monochrome display.
+        {0x07, MONO, -1, -1, 0},
+        {0x70, MONO, -1, -1, REV},
+        {0x0F, MONO, -1, -1, BOLD},
+        {0x01, MONO, -1, -1, UNDER},
+        {0x09, MONO, -1, -1, UNDER | BOLD},
+        {0x00, MONO, -1, -1, HIDDEN},
+        {0x87, MONO, -1, -1, BLINK},
+        {0x78, MONO, -1, -1, REV | BOLD},
+        {0x1F, MONO, -1, -1, REV | BOLD},
+    };
+    for (const StyleCase& t : cases) {
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(t.attribute) << " palette "
+                                        << int(t.palette));
+        const CellStyle s = cell_style(t.attribute, t.palette);
+        EXPECT_EQ(t.flags, s.flags);
+        if (t.fg < 0) {
+            EXPECT_EQ(0, s.pair);
+            continue;
+        }
+        ASSERT_GT(s.pair, 0);
+        ASSERT_LT(s.pair, palette_pairs(t.palette));
+        const PairColours c = pair_colours(t.palette, s.pair);
+        EXPECT_EQ(t.fg, c.fg);
+        EXPECT_EQ(t.bg, c.bg);
+    }
+}
+
+// Two attributes that look different on a PC must not share a look.
+TEST(CellStyle, EveryVisibleAttributeHasALookOfItsOwn) {
+    for (Palette p : {Palette::COLOURS_16, Palette::COLOURS_8}) {
+        std::set<std::tuple<int, int, int>> seen;
+        for (int a = 0; a < 0x80; ++a) {
+            const bool black_on_black = (a & 0x77) == 0;
+            if (black_on_black) continue;
+            const CellStyle s = cell_style(uint8_t(a), p);
+            ASSERT_GT(s.pair, 0) << a;
+            ASSERT_LT(s.pair, palette_pairs(p)) << a;
+            const PairColours c = pair_colours(p, s.pair);
+            EXPECT_TRUE(seen.insert({c.fg, c.bg, s.flags}).second) << "attribute " << a;
+        }
+    }
+    EXPECT_LE(palette_pairs(Palette::COLOURS_8), 64);  // all a basic 8-colour terminal has
+}
+
+}  // namespace
