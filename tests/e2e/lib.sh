@@ -37,6 +37,9 @@
 #   e2e_expect_tty_restored   stty -g after the program equals stty -g before
 #   e2e_resize COLS ROWS      resizes the terminal
 #   e2e_kill_pane             closes the terminal (a hang-up for the program)
+#   e2e_process_state PID     R S T Z ... from /proc, or "gone"
+#   e2e_wait_gone_process PID until the process has ended
+#   e2e_cpu_seconds           CPU seconds the ended program used (user + system)
 #   e2e_fail MESSAGE          prints MESSAGE and the screen, ends the test (1)
 #   e2e_step TEXT             notes progress on standard output
 
@@ -106,9 +109,10 @@ EOF
         nohup) _e2e_tmux -f /dev/null new-session -d -s main -x "$cols" -y "$rows" -e LANG=C.UTF-8 \
                    "$cd_dir && trap '' HUP; $run; exec cat" ;;
         shell)
+            printf '%s\n' "PS1='e2e$ '" "unset HISTFILE" >"$E2E_DIR/shellrc"
             _e2e_tmux -f /dev/null new-session -d -s main -x "$cols" -y "$rows" -e LANG=C.UTF-8 \
-                -e 'PS1=$ ' -e HISTFILE= "$cd_dir && exec bash --norc --noprofile -i"
-            e2e_wait_for '$'
+                "$cd_dir && exec bash --noprofile --rcfile ./shellrc -i"
+            e2e_wait_for 'e2e$'
             _e2e_tmux send-keys -t "$E2E_TARGET" -l "( $run )"
             _e2e_tmux send-keys -t "$E2E_TARGET" Enter ;;
     esac
@@ -260,4 +264,27 @@ e2e_colours_used() {
     codes=$(e2e_screen_colours | grep -o $'\e\\[[0-9;:]*m' | tr -d '\033[m')
     for params in $codes; do _e2e_sgr "$params"; done
     for c in $_used; do echo "$c"; done | sort -un
+}
+
+e2e_process_state() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo gone; return; }
+    stat=${stat##*) }
+    echo "${stat%% *}"
+}
+
+_e2e_ended() { case $(e2e_process_state "$1") in gone | Z | X) return 0 ;; *) return 1 ;; esac; }
+
+e2e_wait_gone_process() {
+    _e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_ended "$1" || e2e_fail "process $1 is still running ($(e2e_process_state "$1"))"
+}
+
+# From the shell's `times` after the program: the second line is its children's.
+e2e_cpu_seconds() {
+    e2e_wait_exit >/dev/null
+    sed -n 2p "$E2E_DIR/times" | awk '{
+        total = 0
+        for (i = 1; i <= 2; ++i) { split($i, t, "m"); sub("s", "", t[2]); total += t[1] * 60 + t[2] }
+        print total
+    }'
 }

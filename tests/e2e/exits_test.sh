@@ -1,0 +1,76 @@
+# Every way out of the program hands the terminal back: the interrupt key,
+# the ending signals, the terminal closing, and a suspend with fg between.
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+
+start_on_main_screen() {
+    e2e_start "$@"
+    e2e_wait_for "<Press any key>"
+    e2e_keys Space
+    e2e_wait_for "╡ Press <F10> For Menu ╞"
+    e2e_wait_gone "<Press any key>"
+}
+
+e2e_step "Ctrl-C"
+start_on_main_screen
+e2e_keys C-c
+e2e_expect_status 0
+e2e_expect_tty_restored
+e2e_wait_gone "Press <F10> For Menu"
+
+# Each ending signal gives 128 + its number, as a shell reports a process
+# the signal ended.
+for sig in TERM:143 HUP:129 QUIT:131; do
+    e2e_step "SIG${sig%:*}"
+    _e2e_tmux kill-server
+    start_on_main_screen
+    kill -s "${sig%:*}" "$(e2e_pid)"
+    e2e_expect_status "${sig#*:}"
+    e2e_expect_tty_restored
+    e2e_wait_gone "Press <F10> For Menu"
+done
+
+e2e_step "the terminal closes: the program sees its input end"
+_e2e_tmux kill-server
+start_on_main_screen --nohup
+pid=$(e2e_pid)
+e2e_kill_pane
+e2e_wait_gone_process "$pid"
+e2e_expect_status 0
+cpu=$(e2e_cpu_seconds)
+awk -v c="$cpu" 'BEGIN { exit !(c < 1.0) }' || e2e_fail "the program used $cpu s of CPU: it spun"
+
+e2e_step "the terminal closes: the hang-up signal"
+_e2e_tmux kill-server 2>/dev/null
+start_on_main_screen
+pid=$(e2e_pid)
+e2e_kill_pane
+e2e_wait_gone_process "$pid"
+
+e2e_step "Ctrl-Z, then fg"
+_e2e_tmux kill-server 2>/dev/null
+start_on_main_screen --shell
+pid=$(e2e_pid)
+e2e_keys C-z
+e2e_wait_for "Stopped"
+e2e_wait_gone "Press <F10> For Menu"
+[ "$(e2e_process_state "$pid")" = T ] || e2e_fail "the program is not stopped: $(e2e_process_state "$pid")"
+e2e_type "fg"
+e2e_keys Enter
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+e2e_expect_text "║ Criteria ║▒ ║   List   ║▒"
+[ "$(_e2e_tmux display -p -t main '#{cursor_flag}')" = 0 ] || e2e_fail "the cursor shows after fg"
+
+e2e_step "SIGTSTP from outside, then fg"
+kill -s TSTP "$pid"
+e2e_wait_for "Stopped"
+e2e_wait_gone "Press <F10> For Menu"
+e2e_keys C-l
+e2e_type "fg"
+e2e_keys Enter
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+e2e_keys C-c
+e2e_expect_status 0
+e2e_expect_tty_restored
+
+echo "PASS"
