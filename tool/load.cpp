@@ -1,0 +1,62 @@
+#include "tool/load.h"
+
+#include <cstring>
+
+#include "datafile/datafile.h"
+#include "model/scoring.h"
+#include "model/tables.h"
+#include "platform/files.h"
+
+namespace {
+
+bool starts_with_magic(const uint8_t* bytes, long size) {
+    return size >= long(FILE_MAGIC_SIZE) && std::memcmp(bytes, FILE_MAGIC, FILE_MAGIC_SIZE) == 0;
+}
+
+std::string not_a_data_file(const std::string& path) {
+    return "'" + path + "' is not a Sift & Sort data file (it does not begin with \"" +
+           FILE_MAGIC + "\"); give the name of a file saved by siftsort or written by "
+           "'siftsort-tool import'";
+}
+
+std::string damaged(const std::string& path, const std::string& rule) {
+    return "'" + path + "' is damaged: " + rule +
+           "; restore a copy of it, or rebuild it from a spreadsheet with 'siftsort-tool import'";
+}
+
+}  // namespace
+
+bool load_ranked_tables(const std::string& path, std::string& message) {
+    if (!file_exists(path.c_str())) {
+        message = "cannot open '" + path + "': no such file; check the name and the directory";
+        return false;
+    }
+    static uint8_t image[DATA_FILE_SIZE];
+    const long size = read_file(path.c_str(), image, sizeof image);
+    if (size < 0) {
+        message = "cannot read '" + path + "': it is a directory or you lack permission to read it";
+        return false;
+    }
+    const char* why = nullptr;
+    switch (decode_image(image, size_t(size), criteria, objects, &why)) {
+    case ImageStatus::accepted:
+        score_and_sort();
+        return true;
+    case ImageStatus::too_short:
+        if (!starts_with_magic(image, size)) {
+            message = not_a_data_file(path);
+        } else {
+            message = damaged(path, "it is cut short (" + std::to_string(size) + " of " +
+                                        std::to_string(DATA_FILE_SIZE) + " bytes)");
+        }
+        return false;
+    case ImageStatus::not_sift:
+        message = not_a_data_file(path);
+        return false;
+    case ImageStatus::damaged:
+        message = damaged(path, why ? why : "its values break the rules of the tables");
+        return false;
+    }
+    message = damaged(path, "unknown");
+    return false;
+}

@@ -1,0 +1,10 @@
+// Reading a data file for the tool's commands.
+#pragma once
+
+#include <string>
+
+// Reads the data file into the global tables with the same loader and
+// checks as the program's Load, then scores and sorts the objects exactly
+// as the object screen does when it opens. On failure the tables are
+// unspecified and `message` says what is wrong and what to do.
+bool load_ranked_tables(const std::string& path, std::string& message);

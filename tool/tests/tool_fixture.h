@@ -1,0 +1,49 @@
+// Helpers for the tool's tests: tables built by hand, data files in a
+// fresh directory, and the tool run in-process on a command line.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Empties both tables.
+void clear_tables();
+// Appends a criterion or an object to the tables as the editors would
+// leave it: names blank-padded to full width; the object marked in use.
+void add_criterion(const std::string& cp437_name, int weight);
+void add_object(const std::string& cp437_name, std::initializer_list<int> ratings);
+
+// The worked example: Price -3, Quality +5, Support +2; Alpha, Bravo,
+// Charlie, Delta in that file order.
+void build_worked_example();
+
+// A directory of its own for each test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const;
+
+private:
+    std::string dir_;
+};
+
+// Writes the tables as a data file and returns its path.
+std::string save_tables(const TempDir& dir, const std::string& name);
+
+void write_text(const std::string& path, const std::string& bytes);
+std::string read_text(const std::string& path);
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Run run_tool_with(const std::vector<std::string>& args);
+
+// Compares text with a snapshot file under tool/tests/snapshots; on a
+// difference writes the actual text beside the build for inspection.
+void expect_snapshot(const std::string& name, const std::string& actual);
