@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: all setup build run test test-asan install clean
+.PHONY: all setup build run test test-asan fuzz random-keys install clean
 
 all: build
 
@@ -30,6 +30,16 @@ test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSIFTSORT_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Fuzzes the data file reader for FUZZ_SECONDS (60 unless set).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# A long random-key run through the whole program; prints the keys tried.
+KEYS ?= 20000000
+random-keys: build
+	RANDOM_KEYS=$(KEYS) ./$(BUILD)/tests/random_keys_test
 
 install: build
 	cmake --install $(BUILD)
