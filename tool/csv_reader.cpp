@@ -55,9 +55,9 @@ bool ends_field(char32_t u) { return u == ',' || u == '\r' || u == '\n'; }
 
 // Reads one field starting at i; leaves i on the separator or the end.
 CsvField read_field(const Decoded& d, size_t& i, std::vector<Problem>& problems) {
-    CsvField field{d.where[i], {}, {}};
     const size_t n = d.chars.size();
-    if (i < n && d.chars[i] == '"') {
+    CsvField field{d.where[i], i < n && d.chars[i] == '"', {}, {}};
+    if (field.quoted) {
         ++i;
         for (;;) {
             if (i >= n) {
@@ -120,9 +120,11 @@ bool read_csv(std::string_view text, std::vector<CsvRecord>& records, std::vecto
 }
 
 bool blank_record(const CsvRecord& record) {
-    for (const auto& field : record.fields)
+    for (const auto& field : record.fields) {
+        if (field.quoted) return false;
         for (const char32_t u : field.text)
             if (u != ' ') return false;
+    }
     return true;
 }
 

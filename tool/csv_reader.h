@@ -21,6 +21,7 @@ struct Problem {
 
 struct CsvField {
     SourcePosition start;               // where the field begins (its quote, if quoted)
+    bool quoted;
     std::u32string text;                // the value, unquoted
     std::vector<SourcePosition> where;  // the source position of each character of text
 };
@@ -35,6 +36,8 @@ struct CsvRecord {
 // (false), since no position after it can be trusted.
 bool read_csv(std::string_view text, std::vector<CsvRecord>& records, std::vector<Problem>& problems);
 
+// A record of empty or blank fields, none of them quoted: what a
+// spreadsheet writes for an empty row.
 bool blank_record(const CsvRecord& record);
 
 // A character for a message, with control characters shown as U+FFFD so

@@ -26,7 +26,7 @@ void add_criterion(const std::string& cp437_name, int weight) {
     criteria[k].weight = int8_t(weight);
 }
 
-void add_object(const std::string& cp437_name, std::initializer_list<int> ratings) {
+void add_object(const std::string& cp437_name, const std::vector<int>& ratings) {
     const int j = count_objects(objects);
     ASSERT_LT(j, MAX_OBJECTS);
     ASSERT_LE(cp437_name.size(), size_t(OBJECT_NAME_WIDTH));
@@ -82,12 +82,12 @@ std::string read_text(const std::string& path) {
     return text.str();
 }
 
-Run run_tool_with(const std::vector<std::string>& args) {
+ToolRun run_tool_with(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"siftsort-tool"};
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     const int status = run_tool(int(argv.size()), argv.data(), out, err);
-    return Run{status, out.str(), err.str()};
+    return ToolRun{status, out.str(), err.str()};
 }
 
 void expect_snapshot(const std::string& name, const std::string& actual) {

@@ -11,7 +11,7 @@ void clear_tables();
 // Appends a criterion or an object to the tables as the editors would
 // leave it: names blank-padded to full width; the object marked in use.
 void add_criterion(const std::string& cp437_name, int weight);
-void add_object(const std::string& cp437_name, std::initializer_list<int> ratings);
+void add_object(const std::string& cp437_name, const std::vector<int>& ratings);
 
 // The worked example: Price -3, Quality +5, Support +2; Alpha, Bravo,
 // Charlie, Delta in that file order.
@@ -36,13 +36,13 @@ std::string save_tables(const TempDir& dir, const std::string& name);
 void write_text(const std::string& path, const std::string& bytes);
 std::string read_text(const std::string& path);
 
-struct Run {
+struct ToolRun {
     int status;
     std::string out;
     std::string err;
 };
 
-Run run_tool_with(const std::vector<std::string>& args);
+ToolRun run_tool_with(const std::vector<std::string>& args);
 
 // Compares text with a snapshot file under tool/tests/snapshots; on a
 // difference writes the actual text beside the build for inspection.

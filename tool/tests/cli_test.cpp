@@ -1,0 +1,165 @@
+// The command line: help, version, statuses and the messages for files
+// that cannot be used; and that no byte of a name escapes its format.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "datafile/datafile.h"
+#include "model/tables.h"
+#include "tool/csv_reader.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(Command, HelpForTheToolAndEachCommand) {
+    const ToolRun help = run_tool_with({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"rank", "why", "sensitivity", "export", "import"}) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+        const ToolRun sub = run_tool_with({command, "--help"});
+        EXPECT_EQ(sub.status, 0) << command;
+        EXPECT_NE(sub.out.find(std::string("Usage: siftsort-tool ") + command), std::string::npos) << sub.out;
+    }
+    EXPECT_NE(run_tool_with({"rank", "--help"}).out.find("--format"), std::string::npos);
+    EXPECT_NE(run_tool_with({"import", "--help"}).out.find("--force"), std::string::npos);
+}
+
+TEST(Command, Version) {
+    const ToolRun run = run_tool_with({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, 14), "siftsort-tool ");
+}
+
+TEST(Command, UsageErrorsGiveStatus2AndPointToHelp) {
+    const std::vector<std::vector<std::string>> lines{
+        {}, {"frobnicate"}, {"rank"}, {"rank", "a.dat", "--format", "xml"}, {"import", "a.csv"},
+        {"export", "a.dat", "--ratings", "stars"}};
+    for (const auto& args : lines) {
+        const ToolRun run = run_tool_with(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+struct FileCase {
+    const char* what;
+    std::string bytes;
+    const char* fragment;
+};
+
+std::string image_with(void (*damage)(uint8_t*)) {
+    clear_tables();
+    uint8_t image[DATA_FILE_SIZE];
+    encode_image(criteria, objects, image);
+    damage(image);
+    return std::string(reinterpret_cast<const char*>(image), sizeof image);
+}
+
+TEST(Command, FilesThatCannotBeUsedSayWhatToDo) {
+    TempDir dir;
+    const FileCase cases[] = {
+        {"text", "hello, world\n", "is not a Sift & Sort data file"},
+        {"short and foreign", "S&", "is not a Sift & Sort data file"},
+        {"cut short", std::string("S&S1a") + std::string(100, '\0'), "is damaged: it is cut short (105 of 1811 bytes)"},
+        {"weight out of range", image_with([](uint8_t* b) { b[CRITERIA_OFFSET + 41] = 12; }), "is damaged: "},
+        {"end slot in use", image_with([](uint8_t* b) { b[OBJECTS_OFFSET + 64 * 20 + 62] = 1; }), "is damaged: "},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.path("file.dat");
+        write_text(path, c.bytes);
+        for (const char* command : {"rank", "why", "sensitivity", "export"}) {
+            const ToolRun run = run_tool_with({command, path});
+            EXPECT_EQ(run.status, 1) << c.what;
+            EXPECT_EQ(run.out, "") << c.what;
+            EXPECT_NE(run.err.find("siftsort-tool: '" + path + "' " + c.fragment), std::string::npos)
+                << c.what << ": " << run.err;
+        }
+    }
+    const ToolRun missing = run_tool_with({"rank", dir.path("nothing.dat")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no such file; check the name"), std::string::npos) << missing.err;
+    const ToolRun directory = run_tool_with({"rank", dir.path("")});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_NE(directory.err.find("it is a directory"), std::string::npos) << directory.err;
+}
+
+// Every byte that a name may hold, spread over the names of a data set.
+void every_byte_in_names() {
+    clear_tables();
+    add_criterion("Crit \x1B]0;x\x07 \x9B" "31m", 1);
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += char(b);
+    for (size_t start = 0; start < bytes.size(); start += 50) add_object(bytes.substr(start, 50), {3});
+}
+
+bool has_control(const std::string& text, bool allow_cr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = uint8_t(text[i]);
+        if (b == '\n' || (allow_cr && b == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) continue;
+        if (b < 0x20 || b == 0x7F) return true;
+        // C1 controls, U+0080 to U+009F, as UTF-8.
+        if (b == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) < 0xA0) return true;
+    }
+    return false;
+}
+
+TEST(Command, NoByteOfANameActsOnTheTerminalOrTheFormat) {
+    TempDir dir;
+    every_byte_in_names();
+    const std::string file = save_tables(dir, "bytes.dat");
+    for (const char* command : {"rank", "why", "sensitivity"}) {
+        for (const char* format : {"text", "csv", "json", "markdown"}) {
+            const ToolRun run = run_tool_with({command, file, "--format", format});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_FALSE(has_control(run.out, std::string(format) == "csv")) << command << " " << format;
+        }
+        json parsed;
+        EXPECT_NO_THROW(parsed = json::parse(run_tool_with({command, file, "--format", "json"}).out));
+        // Each CSV record holds as many fields as the heading row.
+        std::vector<CsvRecord> records;
+        std::vector<Problem> problems;
+        ASSERT_TRUE(read_csv(run_tool_with({command, file, "--format", "csv"}).out, records, problems));
+        EXPECT_TRUE(problems.empty());
+        for (const auto& r : records) EXPECT_EQ(r.fields.size(), records[0].fields.size()) << command;
+    }
+    const ToolRun exported = run_tool_with({"export", file});
+    EXPECT_FALSE(has_control(exported.out, true));
+    std::vector<CsvRecord> records;
+    std::vector<Problem> problems;
+    ASSERT_TRUE(read_csv(exported.out, records, problems));
+    EXPECT_EQ(records.size(), 7u);  // the heading and six objects
+}
+
+TEST(Command, TextFitsEightyColumnsWithTheLongestNames) {
+    TempDir dir;
+    clear_tables();
+    for (int k = 0; k < MAX_CRITERIA; ++k) add_criterion(std::string(40, char('A' + k)), k % 2 ? -9 : 9);
+    for (int j = 0; j < MAX_OBJECTS; ++j) {
+        std::vector<int> ratings;
+        for (int k = 0; k < MAX_CRITERIA; ++k) ratings.push_back(1 + (j + k) % 5);
+        add_object(std::string(50, char('a' + j)), ratings);
+    }
+    const std::string file = save_tables(dir, "wide.dat");
+    for (const char* command : {"rank", "why", "sensitivity"}) {
+        const ToolRun run = run_tool_with({command, file});
+        ASSERT_EQ(run.status, 0) << run.err;
+        size_t start = 0;
+        while (start < run.out.size()) {
+            const size_t end = run.out.find('\n', start);
+            const std::string line = run.out.substr(start, end - start);
+            int columns = 0;
+            for (const char ch : line) columns += (uint8_t(ch) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80) << command << ": " << line;
+            start = end + 1;
+        }
+    }
+    // Too wide for a column per criterion: each rating on a line of its own.
+    const ToolRun rank = run_tool_with({"rank", file});
+    EXPECT_NE(rank.out.find("\n               " + std::string(40, 'A') + "  Very low\n"), std::string::npos)
+        << rank.out;
+}
+
+}  // namespace
