@@ -1,0 +1,219 @@
+# A whole session with real keys: three criteria with signed priorities,
+# four objects rated on them, the ranking read back rank by rank, Save,
+# an Exit left at its prompt, a real Exit; then a second run that loads the
+# file and shows the same ranking. The saved file must equal, byte for
+# byte, the image that make_image.py builds from the same data.
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+HERE=$(cd "$(dirname "$0")" && pwd)
+E2E_TIMEOUT=30
+
+LABELS=("" "Very low" "Low" "Medium" "High" "Very high")
+
+# The text of a row from column $2, $3 cells wide, trailing blanks dropped.
+cells() {
+    local LC_ALL=C.UTF-8 line text
+    line=$(e2e_row "$1")
+    text=${line:$2:$3}
+    printf '%s' "${text%"${text##*[! ]}"}"
+}
+
+wait_cells() {  # row col width text
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until [ "$(cells "$1" "$2" "$3")" = "$4" ]; do
+        [ "$SECONDS" -ge "$deadline" ] &&
+            e2e_fail "row $1 column $2: '$(cells "$1" "$2" "$3")', expected '$4'"
+        sleep 0.05
+    done
+}
+
+expect_cells() {  # row col width text
+    [ "$(cells "$1" "$2" "$3")" = "$4" ] ||
+        e2e_fail "row $1 column $2: '$(cells "$1" "$2" "$3")', expected '$4'"
+}
+
+# The slider cell whose look differs from the slider's left end.
+marker_col() {
+    local end found= c
+    end=$(e2e_style_at "$1" 55)
+    for c in 56 57 58 59 60 61 62 63 64 65; do
+        if [ "$(e2e_style_at "$1" $c)" != "$end" ]; then
+            [ -n "$found" ] && { echo several; return; }
+            found=$c
+        fi
+    done
+    echo "${found:-none}"
+}
+
+# A criteria row on the main screen: name, sign, marker column.
+expect_criterion_row() {
+    wait_cells "$1" 10 40 "$2"
+    expect_cells "$1" 52 1 "$3"
+    expect_cells "$1" 55 11 "├────♦────┤"
+    [ "$(marker_col "$1")" = "$4" ] || e2e_fail "row $1: marker at $(marker_col "$1"), expected $4"
+}
+
+# Left or Right from the offered Medium to rating $1, then Enter.
+rating_keys() {
+    local r=3 keys=()
+    while [ $r -lt "$1" ]; do keys+=(Right); r=$((r + 1)); done
+    while [ $r -gt "$1" ]; do keys+=(Left); r=$((r - 1)); done
+    e2e_keys "${keys[@]}" Enter
+}
+
+add_criterion() {  # row name sign steps-from-the-middle (negative: Left)
+    local steps=$4 keys=()
+    e2e_keys IC
+    e2e_type "$2"
+    wait_cells "$1" 10 40 "$2"
+    e2e_keys Enter
+    [ "$3" = "-" ] && e2e_type "-"
+    e2e_keys Enter
+    while [ "$steps" -gt 0 ]; do keys+=(Right); steps=$((steps - 1)); done
+    while [ "$steps" -lt 0 ]; do keys+=(Left); steps=$((steps + 1)); done
+    e2e_keys "${keys[@]}" Enter
+}
+
+add_object() {  # name rating...
+    local name=$1
+    shift
+    e2e_keys IC
+    e2e_type "$name"
+    wait_cells 6 12 51 "$name"
+    e2e_keys Enter
+    for r in "$@"; do rating_keys "$r"; done
+}
+
+# The object screen shows rank $1: the object's name and its ratings.
+expect_rank() {  # rank name rating...
+    local rank=$1 name=$2 k=0
+    shift 2
+    wait_cells 7 13 3 "$rank"
+    expect_cells 6 12 51 "$name"
+    for r in "$@"; do
+        expect_cells $((10 + k)) 57 9 "${LABELS[r]}"
+        k=$((k + 1))
+    done
+}
+
+expect_ranking() {
+    expect_cells 10 13 40 "Price"
+    expect_cells 11 13 40 "Quality"
+    expect_cells 12 13 40 "Support"
+    expect_cells 13 13 40 ""
+    expect_rank 1 Charlie 5 5 5
+    e2e_keys Up Down
+    expect_rank 2 Bravo 2 4 1
+    e2e_keys Down
+    expect_rank 3 Delta 1 3 2
+    e2e_keys Down
+    expect_rank 4 Alpha 4 3 2
+    # Down at the last rank stays there: the Up lands on rank 3.
+    e2e_keys Down Up
+    expect_rank 3 Delta 1 3 2
+    e2e_keys Up Up
+    expect_rank 1 Charlie 5 5 5
+}
+
+open_menu_item() {  # hot letter
+    e2e_keys F10 "$1" Enter
+}
+
+open_object_screen() {
+    open_menu_item i
+    e2e_wait_for "╡ Press <ESC> To Return ╞"
+    e2e_wait_for "Ranking :"
+}
+
+start_on_main_screen() {
+    e2e_start
+    e2e_wait_for "<Press any key>"
+    e2e_keys Space
+    e2e_wait_gone "<Press any key>"
+    e2e_wait_for "╡ Press <F10> For Menu ╞"
+}
+
+files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE 'pid|run.sh|before|after|after.tmp|rc|rc.tmp|times|pid.tmp|expected.ss'); }
+
+python3 "$HERE/make_image.py" ranked "$E2E_DIR/expected.ss" || e2e_fail "make_image.py failed"
+
+e2e_step "three criteria: Price -3, Quality +5, Support +2"
+start_on_main_screen
+add_criterion 9 Price - -2
+add_criterion 10 Quality + 0
+add_criterion 11 Support + -3
+expect_criterion_row 11 Support + 57
+expect_criterion_row 9 Price - 58
+expect_criterion_row 10 Quality + 60
+
+e2e_step "four objects on the object screen"
+open_object_screen
+add_object Alpha 4 3 2
+add_object Bravo 2 4 1
+add_object Charlie 5 5 5
+add_object Delta 1 3 2
+# The last edit is over once the screen is back on rank 1.
+wait_cells 6 12 51 Charlie
+
+e2e_step "the ranking, rank by rank"
+expect_ranking
+e2e_keys Escape
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+e2e_wait_gone "Press <ESC> To Return"
+
+e2e_step "Exit left at its prompt with Escape"
+open_menu_item e
+e2e_wait_for "Enter file name"
+e2e_keys Escape
+e2e_wait_gone "Enter file name"
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+pid=$(e2e_pid)
+case $(e2e_process_state "$pid") in gone | Z | X) e2e_fail "the program ended after Escape at the Exit prompt" ;; esac
+[ -z "$(files_here)" ] || e2e_fail "files written: $(files_here)"
+[ ! -e "$E2E_DIR/rc" ] || e2e_fail "the program ended with status $(cat "$E2E_DIR/rc")"
+
+e2e_step "Save"
+open_menu_item s
+e2e_wait_for "Enter file name"
+e2e_type "flow.ss"
+e2e_wait_for "flow.ss"
+e2e_keys Enter
+e2e_wait_gone "Enter file name"
+wait_cells 5 9 60 "flow.ss"
+[ "$(files_here)" = "flow.ss" ] || e2e_fail "files after Save: $(files_here)"
+cmp "$E2E_DIR/expected.ss" "$E2E_DIR/flow.ss" >&2 || e2e_fail "the saved file differs from the expected image"
+
+e2e_step "Exit over the same file"
+rm "$E2E_DIR/flow.ss"
+open_menu_item e
+e2e_wait_for "Enter file name"
+e2e_expect_text "│ flow.ss"
+e2e_keys Enter
+e2e_expect_status 0
+e2e_expect_tty_restored
+e2e_wait_gone "Press <F10> For Menu"
+cmp "$E2E_DIR/expected.ss" "$E2E_DIR/flow.ss" >&2 || e2e_fail "the file Exit saved differs from the expected image"
+
+e2e_step "a second run loads the file"
+_e2e_tmux kill-server
+start_on_main_screen
+open_menu_item l
+e2e_wait_for "Enter file name"
+e2e_type "flow.ss"
+e2e_wait_for "flow.ss"
+e2e_keys Enter
+e2e_wait_gone "Enter file name"
+wait_cells 5 9 60 "flow.ss"
+expect_criterion_row 9 Price - 58
+expect_criterion_row 10 Quality + 60
+expect_criterion_row 11 Support + 57
+open_object_screen
+expect_ranking
+e2e_keys Escape
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+e2e_keys C-c
+e2e_expect_status 0
+e2e_expect_tty_restored
+cmp "$E2E_DIR/expected.ss" "$E2E_DIR/flow.ss" >&2 || e2e_fail "the file changed without a Save"
+
+echo "PASS"
