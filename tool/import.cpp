@@ -200,7 +200,12 @@ bool import_tables(std::string_view csv, std::vector<Problem>& problems) {
     if (!check_first_heading(records[0], problems)) return false;
     const int headed = read_criteria(records[0], problems);
     read_objects(records, headed, problems);
-    if (problems.size() != before) return false;
+    if (problems.size() != before) {
+        std::stable_sort(problems.begin() + long(before), problems.end(), [](const Problem& a, const Problem& b) {
+            return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+        });
+        return false;
+    }
     score_and_sort();
     return true;
 }

@@ -115,6 +115,10 @@ const ErrorCase ERROR_CASES[] = {
      HEADING + "\"Two\nlines\",3,3\r\nC,3,9\r\n",
      {{2, 5, "(U+000A)"}, {4, 5, "the rating \"9\""}}},
     {"CR line ends", "Object,Price (+1)\rA,7\r", {{2, 3, "the rating \"7\""}}},
+    {"problems listed in file order",
+     "Object,Price (0)\r\n\"A,3\r\n",
+     {{1, 8, "no valid priority"}, {2, 1, "never closed"}, {2, 5, "(U+000D)"}, {2, 6, "(U+000A)"},
+      {3, 1, "the row ends after 0 ratings"}}},
     {"BOM does not count as a column", "\xEF\xBB\xBFObject,Price\r\n", {{1, 8, "no valid priority"}}},
 };
 
