@@ -51,7 +51,7 @@ size_t cp437_to_utf8(const char* text, size_t count, char* out, size_t capacity)
         const char32_t u = cp437_glyph[uint8_t(text[i])];
         char bytes[3];
         size_t len;
-        if (uint8_t(text[i]) < 0x80 && uint8_t(text[i]) >= 0x20) {
+        if (uint8_t(text[i]) >= 0x20 && uint8_t(text[i]) < 0x7F) {
             bytes[0] = text[i];
             len = 1;
         } else if (u < 0x80) {

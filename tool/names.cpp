@@ -8,15 +8,7 @@ std::string display_name(const char* field, int width) {
     while (length < width && field[length] != 0) ++length;
     char utf8[3 * OBJECT_NAME_WIDTH + 1];
     const size_t size = cp437_to_utf8(field, size_t(length), utf8, sizeof utf8);
-    std::string name;
-    // cp437_to_utf8 passes 7Fh through as DEL, a control character; its
-    // glyph is the house.
-    for (size_t i = 0; i < size; ++i) {
-        if (utf8[i] == 0x7F)
-            name += "\u2302";
-        else
-            name += utf8[i];
-    }
+    std::string name(utf8, size);
     // Both 20h and FFh show as a blank.
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
