@@ -253,7 +253,8 @@ bool take_over() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
-    meta(stdscr, TRUE);
+    // No meta(): it would switch xterm to eight-bit input, and Alt-a would
+    // then arrive as the UTF-8 of "á".
     typeahead(-1);          // always finish an update, keys waiting or not
     leaveok(stdscr, TRUE);  // the cursor is hidden: never move it for nothing
     set_escdelay(ESCAPE_WAIT_MS);
