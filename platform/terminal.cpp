@@ -142,7 +142,8 @@ void choose_locale() {
     utf8 = false;
 }
 
-chtype line_drawing(uint8_t byte) {
+// What stands in for a glyph where the locale cannot show it.
+chtype stand_in(uint8_t byte) {
     switch (byte) {
         case 0xB3: case 0xBA: return ACS_VLINE;
         case 0xC4: case 0xCD: return ACS_HLINE;
@@ -169,6 +170,8 @@ chtype line_drawing(uint8_t byte) {
         case 0xF3: return ACS_LEQUAL;
         case 0xE3: return ACS_PI;
         case 0x9C: return ACS_STERLING;
+        case 0xAE: return '<';
+        case 0xAF: return '>';
         default: return 0;
     }
 }
@@ -186,7 +189,7 @@ void build_tables() {
     for (int b = 0; b < 256; ++b) {
         const wchar_t g = wchar_t(cp437_glyph[b]);
         glyphs[b] = wcwidth(g) == 1 ? g : L'?';
-        chtype plain = line_drawing(uint8_t(b));
+        chtype plain = stand_in(uint8_t(b));
         if (plain == 0) {
             const int single = wctob(wint_t(g));
             plain = g < 0x80 ? chtype(g) : single >= 0xA0 ? chtype(single) : chtype('?');
@@ -216,6 +219,13 @@ void read_size() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resize_term(ws.ws_row, ws.ws_col);
     too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+}
+
+void blank_cells() {
+    for (int i = 0; i < SCREEN_BYTES; i += 2) {
+        cells[i] = 0x20;
+        cells[i + 1] = 0x07;
+    }
 }
 
 bool fail(const char* reason) {
@@ -263,6 +273,9 @@ bool take_over() {
     build_tables();
     key_decoder_reset(decoder, utf8);
     read_size();
+    // The terminal is cleared before the first frame, so the display starts
+    // out blank, as a monochrome start (which sets no mode) then shows it.
+    blank_cells();
     held = true;
     return true;
 }
@@ -442,12 +455,7 @@ uint8_t bios_read_mode() {
     return colour_mode ? MODE_COLOUR : MODE_MONO;
 }
 
-void bios_set_mode(uint8_t) {
-    for (int i = 0; i < SCREEN_BYTES; i += 2) {
-        cells[i] = 0x20;
-        cells[i + 1] = 0x07;
-    }
-}
+void bios_set_mode(uint8_t) { blank_cells(); }
 
 void bios_set_cursor(uint16_t shape) {
     if (!held) return;

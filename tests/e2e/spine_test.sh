@@ -57,6 +57,9 @@ e2e_start -e NO_COLOR=1
 e2e_wait_for "<Press any key>"
 e2e_keys Space
 e2e_wait_for "╡ Press <F10> For Menu ╞"
+# A monochrome start sets no mode: cells the program never fills show as
+# the blank display they started as, shadows included.
+e2e_expect_text "║ Criteria ║▒ ║   List   ║▒"
 used=$(e2e_colours_used | tr '\n' ' ')
 [ -z "$used" ] || e2e_fail "colours in use with NO_COLOR: $used"
 bar=$(e2e_style_at 9 10)
