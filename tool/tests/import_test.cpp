@@ -1,6 +1,7 @@
 // Import of CSV sheets, export, and the round trip between them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -122,6 +123,8 @@ const ErrorCase ERROR_CASES[] = {
     {"BOM does not count as a column", "\xEF\xBB\xBFObject,Price\r\n", {{1, 8, "no valid priority"}}},
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
 class ImportErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ImportErrors, EachProblemAtItsLineAndColumn) {
@@ -136,7 +139,11 @@ TEST_P(ImportErrors, EachProblemAtItsLineAndColumn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImportErrors, ::testing::ValuesIn(ERROR_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, ImportErrors, ::testing::ValuesIn(ERROR_CASES), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(uint8_t(*p)) ? *p : '_';
+    return name;
+});
 
 TEST(Import, ProblemsDoNotCarryControlCharactersToTheTerminal) {
     std::vector<Problem> problems;

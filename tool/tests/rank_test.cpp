@@ -60,6 +60,8 @@ struct TieCase {
     std::string ranks;  // the Rank column, top to bottom
 };
 
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.ranks; }
+
 class SharedRanks : public RankTest, public ::testing::WithParamInterface<TieCase> {};
 
 TEST_P(SharedRanks, EqualScoresShareARank) {
@@ -81,7 +83,8 @@ TEST_P(SharedRanks, EqualScoresShareARank) {
 INSTANTIATE_TEST_SUITE_P(Cases, SharedRanks,
                          ::testing::Values(TieCase{{5, 4, 3}, "1 2 3"}, TieCase{{4, 4, 4}, "1= 1= 1="},
                                            TieCase{{5, 3, 3, 1}, "1 2= 2= 4"}, TieCase{{2, 5, 2, 5}, "1= 1= 3= 3="},
-                                           TieCase{{1, 3, 3, 3, 2}, "1= 1= 1= 4 5"}, TieCase{{3}, "1"}));
+                                           TieCase{{1, 3, 3, 3, 2}, "1= 1= 1= 4 5"}, TieCase{{3}, "1"}),
+                         [](const auto& info) { return "ratings_" + std::to_string(info.index); });
 
 TEST_F(RankTest, ZeroSumRanksAsZeroBetweenPositiveAndNegative) {
     clear_tables();
