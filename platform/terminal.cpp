@@ -8,8 +8,10 @@
 //     program's interrupt-key handler, status 0.
 //   SIGTERM, SIGHUP, SIGQUIT: status 128 + the signal's number, as a shell
 //     reports a process ended by that signal.
-// Signal handlers only record the signal; the key read acts on it. A
-// signal that was ignored when the program started stays ignored (nohup).
+// Ctrl-Z (a byte in raw mode) and SIGTSTP hand the terminal back and stop
+// the job; after fg the whole screen is drawn again. Signal handlers only
+// record the signal; the key read acts on it. A signal that was ignored
+// when the program started stays ignored (nohup).
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
