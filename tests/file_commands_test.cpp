@@ -356,11 +356,12 @@ TEST_F(FileCommands, LoadFailuresShowTheirNoticesAndLeaveTheTables) {
 }
 
 TEST_F(FileCommands, LoadTakesAFileLongerThanTheImageAndAfterAFailure) {
-    Bytes b = magic_and_zeros();
+    const Bytes image = magic_and_zeros();
+    Bytes b(image.size() + 500, 0xEE);
+    std::copy(image.begin(), image.end(), b.begin());
     b[5 + 41] = 2;
     b[467 + 51] = 5;
     b[467 + 62] = 10;
-    b.resize(1811 + 500, 0xEE);
     const auto waits = waits_during(load_file, "x.ss\rkg\r", [&] { write_bytes("gx.ss", b); });
     // The second attempt types g in front of the name the field kept.
     EXPECT_EQ((std::vector<std::string>{"prompt []", FILE_ERROR, "prompt [x.ss]", "returned edit_ok=1"}), waits);

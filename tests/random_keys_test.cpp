@@ -34,13 +34,16 @@ int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 int random_key() {
     if (keys_tried >= key_limit) return -1;
     ++keys_tried;
+    if (pick(50000) == 0) return BREAK_KEY;
     const int roll = pick(10000);
-    if (roll < 2) return BREAK_KEY;
     if (roll < 3500) {
-        memory_push_key(known_scans[pick(sizeof known_scans)]);
+        // Insert twice as often as the other keys, so that full tables
+        // are reached too.
+        const int i = pick(sizeof known_scans + 1);
+        memory_push_key(i == sizeof known_scans ? SCAN_INSERT : known_scans[i]);
         return 0;
     }
-    if (roll < 5500) return ENTER_KEY;
+    if (roll < 5700) return ENTER_KEY;
     if (roll < 6000) return ESC_KEY;
     if (roll < 6300) return BACKSPACE_KEY;
     if (roll < 8800) return uint8_t(known_bytes[pick(sizeof known_bytes - 1)]);
@@ -84,7 +87,7 @@ void check_after_key() {
 
 TEST(RandomKeys, TableRulesAndScreenBoundsHoldAfterEveryKey) {
     const char* env = std::getenv("RANDOM_KEYS");
-    key_limit = env ? std::atol(env) : 3000000;
+    key_limit = env ? std::atol(env) : 8000000;
     rng.seed(20261222);
     keys_tried = 0;
     first_fault = nullptr;

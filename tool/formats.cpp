@@ -111,6 +111,10 @@ void print_markdown_table(std::ostream& out, const Table& table) {
     }
 }
 
-std::string signed_number(int value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
+std::string signed_number(int value) {
+    std::string text = value > 0 ? "+" : "";
+    text += std::to_string(value);
+    return text;
+}
 
 std::string steps_text(int steps) { return std::to_string(steps) + (steps == 1 ? " step" : " steps"); }

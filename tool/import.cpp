@@ -33,7 +33,12 @@ bool same_words(std::u32string_view a, std::string_view b) {
     return true;
 }
 
-std::string quoted(std::u32string_view text) { return "\"" + printable_utf8(text) + "\""; }
+std::string quoted(std::u32string_view text) {
+    std::string result = "\"";
+    result += printable_utf8(text);
+    result += '"';
+    return result;
+}
 
 void report(std::vector<Problem>& problems, SourcePosition at, std::string message) {
     problems.push_back({at, std::move(message)});

@@ -30,7 +30,9 @@ int text_columns(std::string_view utf8) {
 }
 
 std::string priority_text(int weight) {
-    return (weight < 0 ? "-" : "+") + std::to_string(weight < 0 ? -weight : weight);
+    std::string text(1, weight < 0 ? '-' : '+');
+    text += std::to_string(weight < 0 ? -weight : weight);
+    return text;
 }
 
 std::string rating_text(int rating) {

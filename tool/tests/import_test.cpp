@@ -81,13 +81,17 @@ const std::string HEADING = "Object,Price (-3),Quality (+5)\r\n";
 
 std::string many_rows(int n) {
     std::string rows;
-    for (int i = 0; i < n; ++i) rows += "O" + std::to_string(i) + ",3,3\r\n";
+    for (int i = 0; i < n; ++i) {
+        rows += 'O';
+        rows += std::to_string(i);
+        rows += ",3,3\r\n";
+    }
     return rows;
 }
 
 std::string eleven_criteria() {
     std::string heading = "Object";
-    for (int k = 0; k <= 10; ++k) heading += ",C" + std::to_string(k) + " (1)";
+    for (int k = 0; k <= 10; ++k) heading += std::string(",C") + std::to_string(k) + " (1)";
     return heading + "\r\n";
 }
 
@@ -107,7 +111,7 @@ const ErrorCase ERROR_CASES[] = {
     {"empty rating", HEADING + "A,,3\r\n", {{2, 3, "the rating \"\""}}},
     {"short row", HEADING + "A,3\r\n", {{2, 4, "the row ends after 1 rating;"}}},
     {"extra value", HEADING + "A,3,3,9\r\n", {{2, 7, "column without a criterion heading"}}},
-    {"21 objects", HEADING + many_rows(21), {{22, 1, "this is object 21; the limit is 20"}}},
+    {"21 objects", std::string(HEADING).append(many_rows(21)), {{22, 1, "this is object 21; the limit is 20"}}},
     {"unclosed quote", HEADING + "A,3,\"3\r\n", {{2, 5, "never closed"}, {2, 5, "the rating \"3"}}},
     {"text after quote", HEADING + "\"A\"x,3,3\r\n", {{2, 4, "text follows the closing quote"}}},
     {"not UTF-8", HEADING + "Caf\xE9,3,3\r\n", {{2, 4, "not UTF-8"}}},

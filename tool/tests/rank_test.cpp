@@ -68,13 +68,14 @@ TEST_P(SharedRanks, EqualScoresShareARank) {
     clear_tables();
     add_criterion("Only", 1);
     const std::vector<int>& ratings = GetParam().ratings;
-    for (size_t i = 0; i < ratings.size(); ++i) add_object("O" + std::to_string(i), {ratings[i]});
+    for (size_t i = 0; i < ratings.size(); ++i) add_object(std::string("O") + std::to_string(i), {ratings[i]});
     const ToolRun run = run_tool_with({"rank", save_tables(dir, "ties.dat"), "--format", "csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string ranks;
     size_t line = run.out.find("\r\n") + 2;
     while (line < run.out.size()) {
-        ranks += (ranks.empty() ? "" : " ") + run.out.substr(line, run.out.find(',', line) - line);
+        if (!ranks.empty()) ranks += ' ';
+        ranks += run.out.substr(line, run.out.find(',', line) - line);
         line = run.out.find("\r\n", line) + 2;
     }
     EXPECT_EQ(ranks, GetParam().ranks);

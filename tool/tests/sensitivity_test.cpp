@@ -252,12 +252,12 @@ void random_tables(std::mt19937& rng, bool narrow) {
     const int n = pick(1, 6);
     for (int k = 0; k < c; ++k) {
         const int magnitude = narrow ? pick(1, 2) : pick(1, 9);
-        add_criterion("C" + std::to_string(k), pick(0, 1) ? magnitude : -magnitude);
+        add_criterion(std::string("C") + std::to_string(k), pick(0, 1) ? magnitude : -magnitude);
     }
     for (int j = 0; j < n; ++j) {
         std::vector<int> ratings;
         for (int k = 0; k < c; ++k) ratings.push_back(narrow ? pick(2, 3) : pick(1, 5));
-        add_object("O" + std::to_string(j), ratings);
+        add_object(std::string("O") + std::to_string(j), ratings);
     }
     score_and_sort();
     for (int p = 0; p < n; ++p) objects[p].reserved = uint8_t(p + 1);
