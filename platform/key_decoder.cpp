@@ -116,8 +116,15 @@ int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
         out[0] = character(BACKSPACE_KEY);
         return 1;
     }
+    if (byte == 0) return 0;  // Ctrl-@ would pass for the start of an extended key
+    if (byte < 0x20) {
+        // Tab and the other control keys are typed characters, stored as
+        // their bytes as DOS delivered them.
+        out[0] = character(byte);
+        return 1;
+    }
     if (byte < 0x80) {
-        out[0] = from_unicode(byte);  // other control bytes have no character
+        out[0] = from_unicode(byte);
         return out[0].kind == KeyKind::NONE ? 0 : 1;
     }
     if (!d.utf8) {

@@ -103,7 +103,9 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"Ctrl-C", {"\x03"}, "INT"},
         {"Ctrl-C inside a sequence still counts", {"\x1b[1\x03"}, "INT"},
         {"Ctrl-Z", {"\x1a"}, "SUSP"},
-        {"other control keys are no characters", {std::string("\t\x01\x00\x1c\x1f", 5)}, ""},
+        {"Tab and other control keys are their bytes; Ctrl-@ is nothing",
+         {std::string("\t\x01\x00\x1c\x1f", 5)},
+         "c:09 c:01 c:1C c:1F"},
     };
     for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
 }
