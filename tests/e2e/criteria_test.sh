@@ -13,14 +13,6 @@ SLIDER_STRIP='├────♦────┤'
 CARD='15 4 -'
 BAR='15 0 -'
 
-# The text of a row from column $2, $3 cells wide, trailing blanks dropped.
-cells() {
-    local LC_ALL=C.UTF-8 line text
-    line=$(e2e_row "$1")
-    text=${line:$2:$3}
-    printf '%s' "${text%"${text##*[! ]}"}"
-}
-
 # Waits until the cell shows the style ("FG BG FLAGS").
 wait_style() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
@@ -39,7 +31,7 @@ wait_bar_on() {
 
 wait_row_shown() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ "$(cells "$1" $SLIDER_LEFT 11)" = "$SLIDER_STRIP" ]; do
+    until [ "$(e2e_cells "$1" $SLIDER_LEFT 11)" = "$SLIDER_STRIP" ]; do
         [ "$SECONDS" -ge "$deadline" ] && e2e_fail "row $1 shows no slider"
         sleep 0.05
     done
@@ -60,12 +52,12 @@ marker_col() {
 
 expect_row() {  # row name sign marker-column
     local name sign marker
-    name=$(cells "$1" $NAME_COL 40)
-    sign=$(cells "$1" $SIGN_COL 1)
+    name=$(e2e_cells "$1" $NAME_COL 40)
+    sign=$(e2e_cells "$1" $SIGN_COL 1)
     marker=$(marker_col "$1")
     [ "$name" = "$2" ] || e2e_fail "row $1: name '$name', expected '$2'"
     [ "$sign" = "$3" ] || e2e_fail "row $1: sign '$sign', expected '$3'"
-    [ "$(cells "$1" $SLIDER_LEFT 11)" = "$SLIDER_STRIP" ] || e2e_fail "row $1: no slider"
+    [ "$(e2e_cells "$1" $SLIDER_LEFT 11)" = "$SLIDER_STRIP" ] || e2e_fail "row $1: no slider"
     [ "$marker" = "$4" ] || e2e_fail "row $1: marker at column $marker, expected $4"
 }
 
@@ -76,7 +68,7 @@ expect_style() {
 }
 
 expect_blank_row() {
-    [ -z "$(cells "$1" $NAME_COL 56)" ] || e2e_fail "row $1 is not blank: '$(cells "$1" $NAME_COL 56)'"
+    [ -z "$(e2e_cells "$1" $NAME_COL 56)" ] || e2e_fail "row $1 is not blank: '$(e2e_cells "$1" $NAME_COL 56)'"
 }
 
 e2e_start

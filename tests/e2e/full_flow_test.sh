@@ -10,28 +10,6 @@ E2E_TIMEOUT=30
 
 LABELS=("" "Very low" "Low" "Medium" "High" "Very high")
 
-# The text of a row from column $2, $3 cells wide, trailing blanks dropped.
-cells() {
-    local LC_ALL=C.UTF-8 line text
-    line=$(e2e_row "$1")
-    text=${line:$2:$3}
-    printf '%s' "${text%"${text##*[! ]}"}"
-}
-
-wait_cells() {  # row col width text
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ "$(cells "$1" "$2" "$3")" = "$4" ]; do
-        [ "$SECONDS" -ge "$deadline" ] &&
-            e2e_fail "row $1 column $2: '$(cells "$1" "$2" "$3")', expected '$4'"
-        sleep 0.05
-    done
-}
-
-expect_cells() {  # row col width text
-    [ "$(cells "$1" "$2" "$3")" = "$4" ] ||
-        e2e_fail "row $1 column $2: '$(cells "$1" "$2" "$3")', expected '$4'"
-}
-
 # The slider cell whose look differs from the slider's left end.
 marker_col() {
     local end found= c
@@ -47,9 +25,9 @@ marker_col() {
 
 # A criteria row on the main screen: name, sign, marker column.
 expect_criterion_row() {
-    wait_cells "$1" 10 40 "$2"
-    expect_cells "$1" 52 1 "$3"
-    expect_cells "$1" 55 11 "├────♦────┤"
+    e2e_wait_cells "$1" 10 40 "$2"
+    e2e_expect_cells "$1" 52 1 "$3"
+    e2e_expect_cells "$1" 55 11 "├────♦────┤"
     [ "$(marker_col "$1")" = "$4" ] || e2e_fail "row $1: marker at $(marker_col "$1"), expected $4"
 }
 
@@ -65,7 +43,7 @@ add_criterion() {  # row name sign steps-from-the-middle (negative: Left)
     local steps=$4 keys=()
     e2e_keys IC
     e2e_type "$2"
-    wait_cells "$1" 10 40 "$2"
+    e2e_wait_cells "$1" 10 40 "$2"
     e2e_keys Enter
     [ "$3" = "-" ] && e2e_type "-"
     e2e_keys Enter
@@ -79,7 +57,7 @@ add_object() {  # name rating...
     shift
     e2e_keys IC
     e2e_type "$name"
-    wait_cells 6 12 51 "$name"
+    e2e_wait_cells 6 12 51 "$name"
     e2e_keys Enter
     for r in "$@"; do rating_keys "$r"; done
 }
@@ -88,19 +66,19 @@ add_object() {  # name rating...
 expect_rank() {  # rank name rating...
     local rank=$1 name=$2 k=0
     shift 2
-    wait_cells 7 13 3 "$rank"
-    expect_cells 6 12 51 "$name"
+    e2e_wait_cells 7 13 3 "$rank"
+    e2e_expect_cells 6 12 51 "$name"
     for r in "$@"; do
-        expect_cells $((10 + k)) 57 9 "${LABELS[r]}"
+        e2e_expect_cells $((10 + k)) 57 9 "${LABELS[r]}"
         k=$((k + 1))
     done
 }
 
 expect_ranking() {
-    expect_cells 10 13 40 "Price"
-    expect_cells 11 13 40 "Quality"
-    expect_cells 12 13 40 "Support"
-    expect_cells 13 13 40 ""
+    e2e_expect_cells 10 13 40 "Price"
+    e2e_expect_cells 11 13 40 "Quality"
+    e2e_expect_cells 12 13 40 "Support"
+    e2e_expect_cells 13 13 40 ""
     expect_rank 1 Charlie 5 5 5
     e2e_keys Up Down
     expect_rank 2 Bravo 2 4 1
@@ -153,7 +131,7 @@ add_object Bravo 2 4 1
 add_object Charlie 5 5 5
 add_object Delta 1 3 2
 # The last edit is over once the screen is back on rank 1.
-wait_cells 6 12 51 Charlie
+e2e_wait_cells 6 12 51 Charlie
 
 e2e_step "the ranking, rank by rank"
 expect_ranking
@@ -179,7 +157,7 @@ e2e_type "flow.ss"
 e2e_wait_for "flow.ss"
 e2e_keys Enter
 e2e_wait_gone "Enter file name"
-wait_cells 5 9 60 "flow.ss"
+e2e_wait_cells 5 9 60 "flow.ss"
 [ "$(files_here)" = "flow.ss" ] || e2e_fail "files after Save: $(files_here)"
 cmp "$E2E_DIR/expected.ss" "$E2E_DIR/flow.ss" >&2 || e2e_fail "the saved file differs from the expected image"
 
@@ -203,7 +181,7 @@ e2e_type "flow.ss"
 e2e_wait_for "flow.ss"
 e2e_keys Enter
 e2e_wait_gone "Enter file name"
-wait_cells 5 9 60 "flow.ss"
+e2e_wait_cells 5 9 60 "flow.ss"
 expect_criterion_row 9 Price - 58
 expect_criterion_row 10 Quality + 60
 expect_criterion_row 11 Support + 57

@@ -24,6 +24,8 @@
 #   e2e_screen                the screen as text, 25 lines
 #   e2e_screen_colours        the screen with its escape codes (capture-pane -e)
 #   e2e_row N                 row N (0 to 24) as text
+#   e2e_cells ROW COL WIDTH   part of a row, trailing blanks dropped
+#   e2e_wait_cells ROW COL WIDTH TEXT, e2e_expect_cells ROW COL WIDTH TEXT
 #   e2e_wait_for TEXT [SECS]  until the screen shows TEXT (a fixed string)
 #   e2e_wait_gone TEXT [SECS] until it no longer does
 #   e2e_expect_text TEXT      the screen shows TEXT now
@@ -125,6 +127,30 @@ e2e_type() { _e2e_tmux send-keys -t "$E2E_TARGET" -l "$1" || e2e_fail "send-keys
 e2e_screen() { _e2e_tmux capture-pane -p -t "$E2E_TARGET" 2>/dev/null; }
 e2e_screen_colours() { _e2e_tmux capture-pane -p -e -t "$E2E_TARGET" 2>/dev/null; }
 e2e_row() { _e2e_tmux capture-pane -p -t "$E2E_TARGET" -S "$1" -E "$1" 2>/dev/null; }
+
+# The text of row $1 from column $2, $3 cells wide, trailing blanks dropped.
+e2e_cells() {
+    local LC_ALL=C.UTF-8 line text
+    line=$(e2e_row "$1")
+    text=${line:$2:$3}
+    printf '%s' "${text%"${text##*[! ]}"}"
+}
+
+# Until those cells show $4 (row col width text).
+e2e_wait_cells() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until [ "$(e2e_cells "$1" "$2" "$3")" = "$4" ]; do
+        [ "$SECONDS" -ge "$deadline" ] &&
+            e2e_fail "row $1 column $2: '$(e2e_cells "$1" "$2" "$3")', expected '$4'"
+        sleep 0.05
+    done
+}
+
+# Those cells show $4 now.
+e2e_expect_cells() {
+    [ "$(e2e_cells "$1" "$2" "$3")" = "$4" ] ||
+        e2e_fail "row $1 column $2: '$(e2e_cells "$1" "$2" "$3")', expected '$4'"
+}
 
 e2e_step() { echo "-- $*"; }
 

@@ -16,30 +16,14 @@ CRITERIA=("Cost←[2Jx" "Title←]0;pwned•y" "Move◘♪◙z" "Csi¢1mq⌂")
 OBJECTS=("Box←[2J←]2;gone•¢31m⌂◘♪◙End" "Bell••Tab○Q")
 RATINGS=("Very low|Very high|High|Low" "Medium|Medium|Medium|Medium")
 
-cells() {
-    local LC_ALL=C.UTF-8 line text
-    line=$(e2e_row "$1")
-    text=${line:$2:$3}
-    printf '%s' "${text%"${text##*[! ]}"}"
-}
-
-wait_cells() {  # row col width text
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until [ "$(cells "$1" "$2" "$3")" = "$4" ]; do
-        [ "$SECONDS" -ge "$deadline" ] &&
-            e2e_fail "row $1 column $2: '$(cells "$1" "$2" "$3")', expected '$4'"
-        sleep 0.05
-    done
-}
-
 expect_object() {  # rank
     local j=$(($1 - 1)) k IFS='|' labels
     read -ra labels <<<"${RATINGS[j]}"
-    wait_cells 7 13 3 "$1"
-    wait_cells 6 12 51 "${OBJECTS[j]}"
+    e2e_wait_cells 7 13 3 "$1"
+    e2e_wait_cells 6 12 51 "${OBJECTS[j]}"
     for k in 0 1 2 3; do
-        wait_cells $((10 + k)) 13 40 "${CRITERIA[k]}"
-        wait_cells $((10 + k)) 57 9 "${labels[k]}"
+        e2e_wait_cells $((10 + k)) 13 40 "${CRITERIA[k]}"
+        e2e_wait_cells $((10 + k)) 57 9 "${labels[k]}"
     done
 }
 
@@ -64,11 +48,11 @@ e2e_type "controls.ss"
 e2e_wait_for "controls.ss"
 e2e_keys Enter
 e2e_wait_gone "Enter file name"
-wait_cells 5 9 60 "controls.ss"
+e2e_wait_cells 5 9 60 "controls.ss"
 
 e2e_step "the criteria list shows the glyphs"
-for k in 0 1 2 3; do wait_cells $((9 + k)) 10 40 "${CRITERIA[k]}"; done
-wait_cells 13 10 40 ""
+for k in 0 1 2 3; do e2e_wait_cells $((9 + k)) 10 40 "${CRITERIA[k]}"; done
+e2e_wait_cells 13 10 40 ""
 e2e_expect_text "╡ Press <F10> For Menu ╞"
 e2e_expect_text "  lIst  Load  Save  Help  Exit  Wipe"
 
