@@ -115,6 +115,18 @@ files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE 'pid|run.sh|before|after|afte
 
 python3 "$HERE/make_image.py" ranked "$E2E_DIR/expected.ss" || e2e_fail "make_image.py failed"
 
+
+# Types NAME at the file-name prompt and waits until the command is done
+# and the main screen shows the name.
+give_file_name() {
+    e2e_wait_for "Enter file name"
+    e2e_type "$1"
+    e2e_wait_for "$1"
+    e2e_keys Enter
+    e2e_wait_gone "Enter file name"
+    e2e_wait_cells 5 9 60 "$1"
+}
+
 e2e_step "three criteria: Price -3, Quality +5, Support +2"
 start_on_main_screen
 add_criterion 9 Price - -2
@@ -152,12 +164,7 @@ case $(e2e_process_state "$pid") in gone | Z | X) e2e_fail "the program ended af
 
 e2e_step "Save"
 open_menu_item s
-e2e_wait_for "Enter file name"
-e2e_type "flow.ss"
-e2e_wait_for "flow.ss"
-e2e_keys Enter
-e2e_wait_gone "Enter file name"
-e2e_wait_cells 5 9 60 "flow.ss"
+give_file_name flow.ss
 [ "$(files_here)" = "flow.ss" ] || e2e_fail "files after Save: $(files_here)"
 cmp "$E2E_DIR/expected.ss" "$E2E_DIR/flow.ss" >&2 || e2e_fail "the saved file differs from the expected image"
 
@@ -176,12 +183,7 @@ e2e_step "a second run loads the file"
 _e2e_tmux kill-server
 start_on_main_screen
 open_menu_item l
-e2e_wait_for "Enter file name"
-e2e_type "flow.ss"
-e2e_wait_for "flow.ss"
-e2e_keys Enter
-e2e_wait_gone "Enter file name"
-e2e_wait_cells 5 9 60 "flow.ss"
+give_file_name flow.ss
 expect_criterion_row 9 Price - 58
 expect_criterion_row 10 Quality + 60
 expect_criterion_row 11 Support + 57
