@@ -5,16 +5,12 @@
 #include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/layout.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr uint8_t FIRST_ROW = 9;
-constexpr uint8_t NAME_COL = 10;
-constexpr uint8_t SIGN_COL = 52;
-constexpr uint8_t SLIDER_LEFT = 55;
-constexpr uint8_t SLIDER_RIGHT = 65;
-constexpr uint8_t FIRST_POSITION_COL = 56;
+constexpr uint8_t FIRST_POSITION_COL = SLIDER_LEFT + 1;
 constexpr uint8_t LAST_POSITION = 8;
 
 void choose_sign(uint8_t row) {
@@ -67,10 +63,10 @@ uint8_t choose_position(uint8_t row) {
 }  // namespace
 
 void edit_criterion(uint8_t slot) {
-    const uint8_t row = uint8_t(FIRST_ROW + slot);
+    const uint8_t row = uint8_t(CRITERIA_FIRST_ROW + slot);
     Criterion& c = criteria[slot];
 
-    edit_field(row, NAME_COL, c.name, CRITERION_NAME_WIDTH);
+    edit_field(row, CRITERION_NAME_COL, c.name, CRITERION_NAME_WIDTH);
     choose_sign(row);
     const uint8_t p = choose_position(row);
 

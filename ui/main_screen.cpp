@@ -5,6 +5,7 @@
 #include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "ui/layout.h"
 #include "ui/ui.h"
 
 const char SEPARATOR_LINE[] =
@@ -24,11 +25,6 @@ static_assert(sizeof SLIDER_RULE == 12);
 
 namespace {
 
-constexpr uint8_t FIRST_ROW = 9;
-constexpr uint8_t BAR_LEFT = 10;
-constexpr uint8_t BAR_RIGHT = 65;
-constexpr uint8_t SIGN_COL = 52;
-constexpr uint8_t SLIDER_COL = 55;
 constexpr uint8_t MIDDLE_MARK_COL = 60;
 constexpr uint8_t MIDDLE_MARK = 0x04;
 
@@ -38,7 +34,7 @@ const char SLIDER_STRIP[] = "\xC3\xC4\xC4\xC4\xC4\x04\xC4\xC4\xC4\xC4\xB4";
 bool row_holds_criterion(uint8_t row) { return cell_char(row, MIDDLE_MARK_COL) == MIDDLE_MARK; }
 
 void toggle_row(uint8_t selection) {
-    toggle_bar(FIRST_ROW + selection, BAR_LEFT, FIRST_ROW + selection, BAR_RIGHT);
+    toggle_bar(CRITERIA_FIRST_ROW + selection, BAR_LEFT, CRITERIA_FIRST_ROW + selection, BAR_RIGHT);
 }
 
 void draw_sign(uint8_t row, int8_t weight) {
@@ -76,11 +72,11 @@ void remove_criterion(uint8_t& selection) {
     }
     draw_criteria();
     toggle_row(selection);
-    if (!row_holds_criterion(FIRST_ROW + selection) && selection > 0) --selection;
+    if (!row_holds_criterion(CRITERIA_FIRST_ROW + selection) && selection > 0) --selection;
 }
 
 void change_criterion(uint8_t selection) {
-    if (!row_holds_criterion(FIRST_ROW + selection)) return;
+    if (!row_holds_criterion(CRITERIA_FIRST_ROW + selection)) return;
     toggle_row(selection);
     edit_criterion(selection);
     toggle_row(selection);
@@ -100,7 +96,7 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
             if (selection > 0) --selection;
             break;
         case SCAN_DOWN:
-            if (row_holds_criterion(FIRST_ROW + 1 + selection)) ++selection;
+            if (row_holds_criterion(CRITERIA_FIRST_ROW + 1 + selection)) ++selection;
             break;
         case SCAN_INSERT:
             create_criterion(selection);
@@ -134,14 +130,14 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
 
 void draw_criteria() {
     const uint8_t mask = highlight_mask();
-    fill_rect(FIRST_ROW, BAR_LEFT, FIRST_ROW + MAX_CRITERIA - 1, BAR_RIGHT, 0x20, CARD_ATTR);
+    fill_rect(CRITERIA_FIRST_ROW, BAR_LEFT, CRITERIA_FIRST_ROW + MAX_CRITERIA - 1, BAR_RIGHT, 0x20, CARD_ATTR);
     for (int k = 0; criterion_in_use(criteria[k]); ++k) {
-        const uint8_t row = uint8_t(FIRST_ROW + k);
+        const uint8_t row = uint8_t(CRITERIA_FIRST_ROW + k);
         const int8_t weight = criteria[k].weight;
         put_text(row, BAR_LEFT, criteria[k].name);
         draw_sign(row, weight);
-        put_text(row, SLIDER_COL, SLIDER_STRIP);
-        cell_attr(row, SLIDER_COL + (weight < 0 ? -weight : weight)) ^= mask;
+        put_text(row, SLIDER_LEFT, SLIDER_STRIP);
+        cell_attr(row, SLIDER_LEFT + (weight < 0 ? -weight : weight)) ^= mask;
     }
 }
 

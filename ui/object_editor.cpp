@@ -4,21 +4,17 @@
 #include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/layout.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr uint8_t NAME_ROW = 6;
-constexpr uint8_t NAME_COL = 12;
-constexpr uint8_t FIRST_RATING_ROW = 10;
-constexpr uint8_t LABEL_LEFT = 57;
-constexpr uint8_t LABEL_RIGHT = 65;
 constexpr int8_t LOWEST_RATING = 1;
 constexpr int8_t HIGHEST_RATING = 5;
 
 // One rating step; returns false when the user cancelled the edit.
 bool rate(Object& o, uint8_t k) {
-    const uint8_t row = uint8_t(FIRST_RATING_ROW + k);
+    const uint8_t row = uint8_t(CARD_FIRST_CRITERION_ROW + k);
     int8_t r = o.rating[k];
     for (;;) {
         const uint8_t key = read_key();
@@ -46,9 +42,9 @@ void edit_object(uint8_t slot) {
     Object& o = objects[slot];
     scratch = o;
     edit_ok = 1;
-    edit_field(NAME_ROW, NAME_COL, o.name, OBJECT_NAME_WIDTH);
+    edit_field(OBJECT_NAME_ROW, OBJECT_NAME_COL, o.name, OBJECT_NAME_WIDTH);
     for (uint8_t k = 0; edit_ok == 1 && k < MAX_CRITERIA && o.rating[k] != 0; ++k) {
-        const uint8_t row = uint8_t(FIRST_RATING_ROW + k);
+        const uint8_t row = uint8_t(CARD_FIRST_CRITERION_ROW + k);
         toggle_bar(row, LABEL_LEFT, row, LABEL_RIGHT);
         if (!rate(o, k)) edit_ok = 0;
         toggle_bar(row, LABEL_LEFT, row, LABEL_RIGHT);

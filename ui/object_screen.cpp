@@ -4,17 +4,14 @@
 #include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "ui/layout.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr uint8_t NAME_ROW = 6;
-constexpr uint8_t NAME_COL = 12;
 constexpr uint8_t RANK_ROW = 7;
 constexpr uint8_t RANK_COL = 13;
-constexpr uint8_t FIRST_CRITERION_ROW = 10;
 constexpr uint8_t CRITERION_COL = 13;
-constexpr uint8_t LABEL_COL = 57;
 constexpr uint8_t OBJECT_CARD_ATTR = 0x20;
 
 const char NAME_BLANKS[] = "                                                   ";  // 51
@@ -71,28 +68,28 @@ void draw_object_screen() {
     put_text(8, 58, "Rating");
     put_text(9, 56, SLIDER_RULE);
     for (int k = 0; criterion_in_use(criteria[k]); ++k)
-        put_text(uint8_t(FIRST_CRITERION_ROW + k), CRITERION_COL, criteria[k].name);
+        put_text(uint8_t(CARD_FIRST_CRITERION_ROW + k), CRITERION_COL, criteria[k].name);
     put_text(21, 1, SEPARATOR_LINE);
     put_text(23, 27, "\xB5 Press <ESC> To Return \xC6");
     put_text(22, 9, CONTACT_LINE);
 }
 
 void show_object(uint8_t slot) {
-    put_text(NAME_ROW, NAME_COL, NAME_BLANKS);
+    put_text(OBJECT_NAME_ROW, OBJECT_NAME_COL, NAME_BLANKS);
     put_text(RANK_ROW, RANK_COL, RANK_BLANKS);
     const Object& o = objects[slot];
     if (!object_in_use(o)) {
         // Otherwise the labels of the object shown before would stay beside
         // the criteria, as if the empty slot had ratings.
-        for (int k = 0; k < MAX_CRITERIA; ++k) put_text(uint8_t(FIRST_CRITERION_ROW + k), LABEL_COL, LABEL_BLANKS);
+        for (int k = 0; k < MAX_CRITERIA; ++k) put_text(uint8_t(CARD_FIRST_CRITERION_ROW + k), LABEL_LEFT, LABEL_BLANKS);
         return;
     }
-    put_text(NAME_ROW, NAME_COL, o.name);
+    put_text(OBJECT_NAME_ROW, OBJECT_NAME_COL, o.name);
     char rank[4];
     to_decimal(uint8_t(slot + 1), rank);
     put_text(RANK_ROW, RANK_COL, rank);
     for (int k = MAX_CRITERIA - 1; k >= 0; --k)
-        if (o.rating[k] != 0) put_text(uint8_t(FIRST_CRITERION_ROW + k), LABEL_COL, rating_label[o.rating[k]]);
+        if (o.rating[k] != 0) put_text(uint8_t(CARD_FIRST_CRITERION_ROW + k), LABEL_LEFT, rating_label[o.rating[k]]);
 }
 
 void object_screen() {
