@@ -156,6 +156,18 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity) {
     return long(done);
 }
 
+bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
+    if (path[0] == 0) return false;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes, count) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) unlink(path);
+    return ok;
+}
+
+const char* file_failure_reason() { return std::strerror(errno); }
+
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
     if (path[0] == 0) return false;
     char target[PATH_MAX];

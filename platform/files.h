@@ -15,3 +15,12 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity);
 // beside it, synced, and renamed over it, so that on any failure (false)
 // the old file is left exactly as it was.
 bool replace_file(const char* path, const uint8_t* bytes, size_t count);
+
+// Writes `count` bytes as a new file under the name, synced, and never
+// replaces anything: false when the name exists or any step fails, and
+// then nothing is left under the name.
+bool create_new_file(const char* path, const uint8_t* bytes, size_t count);
+
+// Why the last read_file, replace_file or create_new_file failed, in a few
+// words for a message ("no such file or directory").
+const char* file_failure_reason();

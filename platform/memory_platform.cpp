@@ -14,6 +14,7 @@ bool refuse = false;
 bool held = false;
 uint16_t cursor = CURSOR_COLOUR_UNDERLINE;
 BreakHandler break_handler = nullptr;
+HangupHandler hangup_handler = nullptr;
 std::deque<int> keys;
 std::string out;
 std::string err;
@@ -36,6 +37,7 @@ void memory_platform_reset(uint8_t mode) {
     held = false;
     cursor = CURSOR_COLOUR_UNDERLINE;
     break_handler = nullptr;
+    hangup_handler = nullptr;
     keys.clear();
     out.clear();
     err.clear();
@@ -100,6 +102,8 @@ bool dos_set_break_handler(BreakHandler handler) {
     return true;
 }
 
+void dos_set_hangup_handler(HangupHandler handler) { hangup_handler = handler; }
+
 const char* dos_failure_reason() { return "siftsort: standard input is not a terminal"; }
 
 uint8_t dos_read_key() {
@@ -116,6 +120,11 @@ uint8_t dos_read_key() {
     if (key == BREAK_KEY) {
         if (break_handler) break_handler();
         throw KeysExhausted{};  // a handler always ends the process
+    }
+    if (key == HANGUP_KEY) {
+        held = false;
+        if (hangup_handler) hangup_handler();
+        throw ProcessExit{129};
     }
     ++reads;
     return uint8_t(key);

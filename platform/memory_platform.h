@@ -17,6 +17,9 @@ struct KeysExhausted {};
 
 // A queue entry that presses Ctrl-C instead of giving a byte.
 constexpr int BREAK_KEY = 0x100;
+// A queue entry where the terminal goes away (hang-up, end of input): the
+// hang-up handler runs, then the process ends with status 129.
+constexpr int HANGUP_KEY = 0x101;
 
 // Starts afresh: display memory all zero, no keys, no output, terminal
 // not taken, the given mode reported by bios_read_mode.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/keys.h"
+
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLS = 80;
 constexpr int SCREEN_BYTES = SCREEN_ROWS * SCREEN_COLS * 2;
@@ -18,6 +20,7 @@ constexpr uint16_t CURSOR_MONO_UNDERLINE = 0x0C0D;
 constexpr uint16_t CURSOR_COLOUR_UNDERLINE = 0x0607;
 
 using BreakHandler = void (*)();
+using HangupHandler = void (*)();
 
 // The 80 x 25 display memory: row by row, each cell its code page 437
 // character byte followed by its attribute byte.
@@ -35,6 +38,12 @@ void bios_set_cursor(uint16_t shape);
 // Installs the interrupt-key (Ctrl-C) handler, taking over the terminal.
 // Fails when the terminal cannot be taken over.
 bool dos_set_break_handler(BreakHandler handler);
+// Installs what runs when the terminal goes away under the program: it
+// hangs up or closes, input ends, or SIGTERM arrives. The backend hands
+// the terminal back first, then calls the handler (in the normal flow of
+// the program, never inside a signal handler), then ends the process with
+// 128 plus the signal; end of input counts as a hang-up (129).
+void dos_set_hangup_handler(HangupHandler handler);
 // Why dos_set_break_handler failed, for the one line on standard error.
 const char* dos_failure_reason();
 
@@ -48,24 +57,3 @@ void dos_write_stderr(const char* bytes, size_t count);
 
 // Ends the process, handing the terminal back first if it is still held.
 [[noreturn]] void dos_exit(int status);
-
-// Key bytes and scan codes the program acts on.
-constexpr uint8_t EXTENDED_KEY = 0x00;
-constexpr uint8_t BACKSPACE_KEY = 0x08;
-constexpr uint8_t ENTER_KEY = 0x0D;
-constexpr uint8_t ESC_KEY = 0x1B;
-
-constexpr uint8_t SCAN_F1 = 0x3B;
-constexpr uint8_t SCAN_F10 = 0x44;
-constexpr uint8_t SCAN_HOME = 0x47;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_PGUP = 0x49;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
-constexpr uint8_t SCAN_END = 0x4F;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t SCAN_PGDN = 0x51;
-constexpr uint8_t SCAN_INSERT = 0x52;
-constexpr uint8_t SCAN_DELETE = 0x53;
-constexpr uint8_t SCAN_F11 = 0x85;
-constexpr uint8_t SCAN_F12 = 0x86;

@@ -51,6 +51,7 @@ Palette palette = Palette::MONO;
 bool colour_mode = true;  // what bios_read_mode reports
 bool can_suspend = true;  // SIGTSTP was not ignored at start
 BreakHandler break_handler = nullptr;
+HangupHandler hangup_handler = nullptr;
 char failure[160] = "siftsort: the terminal was not taken over";
 
 // What the terminal shows: the cells as of the last update, when valid.
@@ -370,12 +371,16 @@ void suspend() {
     resized = 1;  // the size may have changed meanwhile; redraw all anyway
 }
 
+// The terminal went away under us, or we were told to end: the user did
+// not choose to drop the work, so the hang-up handler may keep it.
+[[noreturn]] void hang_up(int sig) {
+    hand_back();
+    if (hangup_handler && sig != SIGQUIT) hangup_handler();
+    std::exit(128 + sig);
+}
+
 void act_on_signals() {
-    if (ending_signal) {
-        const int sig = ending_signal;
-        hand_back();
-        std::exit(128 + sig);
-    }
+    if (ending_signal) hang_up(ending_signal);
     if (interrupted) interrupt_key();
     if (stop_asked) {
         stop_asked = 0;
@@ -435,7 +440,7 @@ DecodedKey next_key() {
                 decoded_len = 1;
                 break;
             case Wait::ENDED:
-                interrupt_key();
+                hang_up(SIGHUP);
             case Wait::DATA:
             case Wait::WOKEN:
                 break;
@@ -473,6 +478,8 @@ bool dos_set_break_handler(BreakHandler handler) {
     break_handler = handler;
     return true;
 }
+
+void dos_set_hangup_handler(HangupHandler handler) { hangup_handler = handler; }
 
 const char* dos_failure_reason() { return failure; }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "screen/keys.h"
+
 extern uint8_t* screen;    // row 0, column 0 of the cell memory
 extern uint8_t saved_mode;  // the video mode found at start-up
 
@@ -19,6 +21,11 @@ void video_init();
 void video_reset();
 void video_restore();
 [[noreturn]] void on_break();
+// Restores the start-up video mode and cursor and ends with the status.
+[[noreturn]] void end_program(int status);
+// What to run when the terminal goes away under the program; it runs after
+// the terminal is handed back, and the process then ends.
+void on_hangup(void (*rescue)());
 [[noreturn]] void fatal(uint8_t number);
 
 // The character byte and the attribute byte of one cell.

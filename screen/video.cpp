@@ -46,10 +46,14 @@ void video_restore() {
     bios_set_cursor(saved_mode == MODE_MONO ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE);
 }
 
-void on_break() {
+void on_break() { end_program(0); }
+
+void end_program(int status) {
     video_restore();
-    dos_exit(0);
+    dos_exit(status);
 }
+
+void on_hangup(void (*rescue)()) { dos_set_hangup_handler(rescue); }
 
 void fatal(uint8_t number) {
     video_restore();

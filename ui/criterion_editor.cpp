@@ -2,7 +2,6 @@
 // place on its row of the criteria list. While it runs, the sign and the
 // slider position live in the row's cells; the weight is stored at the end.
 #include "model/tables.h"
-#include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/layout.h"

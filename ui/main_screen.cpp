@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "model/tables.h"
-#include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
 #include "ui/ui.h"

@@ -3,7 +3,6 @@
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
-#include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/ui.h"
 
@@ -53,8 +52,7 @@ void wipe_tables() {
 void exit_program() {
     save_file();
     if (edit_ok == 0) return;
-    video_restore();
-    dos_exit(0);
+    end_program(0);
 }
 
 }  // namespace

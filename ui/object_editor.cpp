@@ -1,7 +1,6 @@
 // The object editor: the name of one object, then its rating on each
 // criterion in use, edited in place on the object screen.
 #include "model/tables.h"
-#include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/layout.h"

@@ -2,7 +2,6 @@
 // one object at a time, in ranking order, with its rank and ratings.
 #include "model/scoring.h"
 #include "model/tables.h"
-#include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
 #include "ui/ui.h"

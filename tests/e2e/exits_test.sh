@@ -36,7 +36,8 @@ start_on_main_screen --nohup
 pid=$(e2e_pid)
 e2e_kill_pane
 e2e_wait_gone_process "$pid"
-e2e_expect_status 0
+# Not the status of a successful Exit: the work was not saved by the user.
+e2e_expect_status 129
 cpu=$(e2e_cpu_seconds)
 awk -v c="$cpu" 'BEGIN { exit !(c < 1.0) }' || e2e_fail "the program used $cpu s of CPU: it spun"
 
