@@ -42,12 +42,10 @@ void get_object(const uint8_t* at, Object& o) {
     o.score = int16_t(uint16_t(at[SCORE_AT] | (at[SCORE_AT + 1] << 8)));
 }
 
-bool weight_in_range(int8_t w) { return w >= -9 && w <= 9; }
-bool rating_in_range(int8_t r) { return r >= 1 && r <= 5; }
-
-// Checks the decoded tables and mends what a reader can mend without
-// guessing: bytes in slots that are not in use, and the NUL that ends
-// each name field. Returns the rule broken beyond that, or nullptr.
+// Mends what a reader can mend without guessing: bytes in slots that are
+// not in use, and the NUL that ends each name field. What is left is
+// judged by the model's own table rules; returns the rule broken, or
+// nullptr.
 const char* check_and_repair(Criterion* crit, Object* objs) {
     // The terminator sits past every field the screens show; forcing it
     // changes no visible text and keeps every string walk in its field.
@@ -63,31 +61,15 @@ const char* check_and_repair(Criterion* crit, Object* objs) {
     std::memset(&crit[MAX_CRITERIA], 0, sizeof crit[MAX_CRITERIA]);
     std::memset(&objs[MAX_OBJECTS], 0, sizeof objs[MAX_OBJECTS]);
 
-    for (int k = 0; k < MAX_CRITERIA; ++k)
-        if (!weight_in_range(crit[k].weight)) return "a criterion weight is out of range";
-    const int c = count_criteria(crit);
-    for (int k = c; k < MAX_CRITERIA; ++k)
-        if (criterion_in_use(crit[k])) return "the criteria in use do not form a leading run";
-
-    const int n = count_objects(objs);
-    for (int j = n; j < MAX_OBJECTS; ++j)
-        if (object_in_use(objs[j])) return "the objects in use do not form a leading run";
-
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < MAX_CRITERIA; ++k) {
-            const int8_t r = objs[j].rating[k];
-            if (k < c && !rating_in_range(r)) return "an object in use has a rating out of range";
-            if (k >= c && r != 0) return "an object in use has a rating under an empty criterion slot";
-        }
-
     // Empty object slots may keep leftover ratings a later criterion could
     // pick up again; only values no walk can take are cleared.
-    for (int j = n; j < MAX_OBJECTS; ++j)
+    const int c = count_criteria(crit);
+    for (int j = count_objects(objs); j < MAX_OBJECTS; ++j)
         for (int k = 0; k < MAX_CRITERIA; ++k) {
             int8_t& r = objs[j].rating[k];
             if (k >= c || r < 0 || r > 5) r = 0;
         }
-    return nullptr;
+    return broken_table_rule(crit, objs);
 }
 
 }  // namespace

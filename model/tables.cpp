@@ -54,10 +54,13 @@ const char* broken_table_rule(const Criterion* crit, const Object* objs) {
         const bool used = j < n;
         for (int k = 0; k < MAX_CRITERIA; ++k) {
             const int r = objs[j].rating[k];
-            if (k < c) {
-                if (used ? (r < 1 || r > 5) : (r < 0 || r > 5)) return "a rating is out of range";
-            } else if (r != 0) {
-                return "a rating stands under an empty criterion slot";
+            if (k >= c) {
+                if (r != 0)
+                    return used ? "an object in use has a rating under an empty criterion slot"
+                                : "an empty object slot has a rating under an empty criterion slot";
+            } else if (used ? (r < 1 || r > 5) : (r < 0 || r > 5)) {
+                return used ? "an object in use has a rating out of range"
+                            : "an empty object slot has a rating out of range";
             }
         }
     }
