@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/layout.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ void file_error() { show_notice("File Error!", 35, "<Press any key>", 33); }
 
 // Runs the file-name prompt. False when the user left it with Esc.
 bool ask_file_name() {
-    uint16_t under[(14 - 11 + 1) * (72 - 7 + 1)];
-    save_rect(11, 7, 14, 72, under);
-    fill_rect(11, 7, 13, 71, 0x20, 0x30);
-    draw_frame(11, 7, 14, 72, 0);
-    put_text(11, 29, "\xB4 Enter file name \xC3");
+    uint16_t under[(PROMPT_BOTTOM - PROMPT_TOP + 1) * (PROMPT_RIGHT - PROMPT_LEFT + 1)];
+    save_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
+    fill_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM - 1, PROMPT_RIGHT - 1, BLANK, PROMPT_ATTR);
+    draw_frame(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, 0);
+    put_text(PROMPT_TOP, PROMPT_TITLE_COL, "\xB4 Enter file name \xC3");
     edit_ok = 1;
-    edit_field(12, 9, file_name, FILE_NAME_WIDTH);
-    restore_rect(11, 7, 14, 72, under);
+    edit_field(PROMPT_FIELD_ROW, PROMPT_FIELD_COL, file_name, FILE_NAME_WIDTH);
+    restore_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
     return edit_ok != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "screen/attributes.h"
 #include "screen/keys.h"
 
 extern uint8_t* screen;    // row 0, column 0 of the cell memory
@@ -13,9 +14,6 @@ extern uint8_t saved_mode;  // the video mode found at start-up
 // Cell writes that would have landed outside the screen; they are dropped.
 extern unsigned stray_cell_writes;
 
-constexpr uint8_t SHADOW_CHAR = 0xB1;
-constexpr uint8_t CARD_ATTR = 0x1F;
-constexpr uint8_t NORMAL_ATTR = 0x07;
 
 void video_init();
 void video_reset();

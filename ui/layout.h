@@ -20,3 +20,21 @@ constexpr uint8_t OBJECT_NAME_COL = 12;
 constexpr uint8_t CARD_FIRST_CRITERION_ROW = 10;
 constexpr uint8_t LABEL_LEFT = 57;
 constexpr uint8_t LABEL_RIGHT = 65;
+constexpr uint8_t CARD_CAPTION_COL = 3;  // "Object :" and "Ranking :"
+constexpr uint8_t RANK_ROW = 7;
+constexpr uint8_t RANK_COL = 13;
+constexpr uint8_t CARD_HEADING_ROW = CARD_FIRST_CRITERION_ROW - 2;
+constexpr uint8_t CARD_RULE_ROW = CARD_FIRST_CRITERION_ROW - 1;
+constexpr uint8_t CARD_CRITERION_COL = 13;
+constexpr uint8_t RATING_HEADING_COL = LABEL_LEFT + 1;
+constexpr uint8_t RATING_RULE_COL = LABEL_LEFT - 1;
+
+// The file-name prompt of Save and Load: a framed box with the field on
+// its first inner row.
+constexpr uint8_t PROMPT_TOP = 11;
+constexpr uint8_t PROMPT_LEFT = 7;
+constexpr uint8_t PROMPT_BOTTOM = 14;  // the frame's bottom row, shadow below
+constexpr uint8_t PROMPT_RIGHT = 72;
+constexpr uint8_t PROMPT_TITLE_COL = 29;
+constexpr uint8_t PROMPT_FIELD_ROW = PROMPT_TOP + 1;
+constexpr uint8_t PROMPT_FIELD_COL = PROMPT_LEFT + 2;

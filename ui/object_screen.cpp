@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr uint8_t RANK_ROW = 7;
-constexpr uint8_t RANK_COL = 13;
-constexpr uint8_t CRITERION_COL = 13;
-constexpr uint8_t OBJECT_CARD_ATTR = 0x20;
-
 const char NAME_BLANKS[] = "                                                   ";  // 51
 const char RANK_BLANKS[] = "   ";
 const char LABEL_BLANKS[] = "         ";  // 9
@@ -53,21 +48,21 @@ void remove_object(uint8_t& selection) {
 }  // namespace
 
 void draw_object_screen() {
-    fill_rect(4, 1, 23, 78, 0x20, OBJECT_CARD_ATTR);
-    fill_rect(2, 16, 3, 27, 0x20, OBJECT_CARD_ATTR);
-    fill_rect(1, 16, 1, 27, 0x20, NORMAL_ATTR);
+    fill_rect(4, 1, 23, 78, BLANK, OBJECT_CARD_ATTR);
+    fill_rect(2, 16, 3, 27, BLANK, OBJECT_CARD_ATTR);
+    fill_rect(1, 16, 1, 27, BLANK, NORMAL_ATTR);
     draw_frame(4, 1, 24, 79, 1);
     put_text(2, 16, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
     put_text(3, 16, "\xBA   List   \xBA\xB1");
     put_text(4, 16, "\xBC          \xC8");
-    put_text(6, 3, "Object :");
-    put_text(7, 3, "Ranking :");
-    put_text(8, 13, "Criteria");
-    put_text(9, 13, CRITERIA_RULE);
-    put_text(8, 58, "Rating");
-    put_text(9, 56, SLIDER_RULE);
+    put_text(OBJECT_NAME_ROW, CARD_CAPTION_COL, "Object :");
+    put_text(RANK_ROW, CARD_CAPTION_COL, "Ranking :");
+    put_text(CARD_HEADING_ROW, CARD_CRITERION_COL, "Criteria");
+    put_text(CARD_RULE_ROW, CARD_CRITERION_COL, CRITERIA_RULE);
+    put_text(CARD_HEADING_ROW, RATING_HEADING_COL, "Rating");
+    put_text(CARD_RULE_ROW, RATING_RULE_COL, SLIDER_RULE);
     for (int k = 0; criterion_in_use(criteria[k]); ++k)
-        put_text(uint8_t(CARD_FIRST_CRITERION_ROW + k), CRITERION_COL, criteria[k].name);
+        put_text(uint8_t(CARD_FIRST_CRITERION_ROW + k), CARD_CRITERION_COL, criteria[k].name);
     put_text(21, 1, SEPARATOR_LINE);
     put_text(23, 27, "\xB5 Press <ESC> To Return \xC6");
     put_text(22, 9, CONTACT_LINE);
