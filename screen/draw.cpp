@@ -2,15 +2,13 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
-unsigned stray_cell_writes;
-
 namespace {
 
 uint8_t stray_cell[2];
 
 uint8_t* cell(int row, int col) {
     if (row < 0 || row >= SCREEN_ROWS || col < 0 || col >= SCREEN_COLS) {
-        ++stray_cell_writes;
+        note_stray_cell_write();
         return stray_cell;
     }
     return screen + row * 160 + col * 2;

@@ -11,8 +11,9 @@
 extern uint8_t* screen;    // row 0, column 0 of the cell memory
 extern uint8_t saved_mode;  // the video mode found at start-up
 
-// Cell writes that would have landed outside the screen; they are dropped.
-extern unsigned stray_cell_writes;
+// Called for a cell write that would have landed outside the screen; the
+// write is dropped. The program ignores it; the tests' build counts them.
+void note_stray_cell_write();
 
 
 void video_init();

@@ -9,6 +9,9 @@
 #include "platform/memory_platform.h"
 #include "platform/platform.h"
 
+// Cell writes that fell outside the screen since the last reset.
+extern unsigned stray_cell_writes;
+
 // Everything as at process start: empty tables and flags, a fresh memory
 // backend reporting the given video mode, and `screen` pointing at it.
 void start_fresh(uint8_t mode = MODE_COLOUR);
