@@ -42,7 +42,7 @@ void save_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint16_
 void restore_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, const uint16_t* buffer);
 
 // Shows the two-line notice box, waits for one key, removes the box and
-// returns the key byte.
+// returns the key byte; an extended key is taken whole and returns 0.
 uint8_t show_notice(const char* line1, uint8_t col1, const char* line2, uint8_t col2);
 
 // One key byte without echo; an extended key is 0, then its scan code.

@@ -127,10 +127,10 @@ TEST_F(Draw, NoticeShowsItsLinesWaitsAndLeavesNoTrace) {
     EXPECT_EQ('k', key);
     EXPECT_EQ(before, screen_snapshot());
 
-    // An extended key answers with its 0 byte; the scan code stays queued.
-    press({K_LEFT});
+    // An extended key answers with its 0 byte and takes its scan code along.
+    press({K_LEFT, 'z'});
     EXPECT_EQ(0, show_notice("File Error!", 35, "<Press any key>", 33));
-    EXPECT_EQ(SCAN_LEFT, read_key());
+    EXPECT_EQ('z', read_key());
 }
 
 TEST_F(Draw, NoticeBoxLayout) {

@@ -407,16 +407,23 @@ TEST_F(FileCommands, OnlyYesOverwrites) {
     const std::vector<Case> cases = {
         {"Enter", "\r", false}, {"n", "n", false},       {"N", "N", false}, {"Esc", "\x1b", false},
         {"blank", " ", false},  {"another letter", "x", false}, {"y", "y", true},  {"Y", "Y", true},
+        // Down's scan code 50h is a P: it must not land in the prompt.
+        {"Down", std::string("\0\x50", 2), false}, {"Delete", std::string("\0\x53", 2), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto waits = waits_during(save_file, "o.ss\r" + c.answer + (c.overwrites ? "" : "\x1b"),
                                         [&] { write_bytes("o.ss", old); });
+        // The notice waits once for each byte of its answer.
+        std::vector<std::string> expected = {"prompt []"};
+        expected.insert(expected.end(), c.answer.size(), EXISTS);
         if (c.overwrites) {
-            EXPECT_EQ((std::vector<std::string>{"prompt []", EXISTS, "returned edit_ok=1"}), waits);
+            expected.push_back("returned edit_ok=1");
+            EXPECT_EQ(expected, waits);
             EXPECT_EQ(magic_and_zeros(), read_bytes("o.ss"));
         } else {
-            EXPECT_EQ((std::vector<std::string>{"prompt []", EXISTS, "prompt [o.ss]", "returned edit_ok=0"}), waits);
+            expected.insert(expected.end(), {"prompt [o.ss]", "returned edit_ok=0"});
+            EXPECT_EQ(expected, waits);
             EXPECT_EQ(old, read_bytes("o.ss"));
         }
         EXPECT_EQ(std::vector<std::string>{"o.ss"}, listing());
