@@ -38,3 +38,23 @@ ImageStatus decode_image(const uint8_t* bytes, size_t size, Criterion* crit, Obj
 // written or read completely, 0 when the user left the prompt with Esc.
 void save_file();
 void load_file();
+
+// Loads the file that file_name names, once, as Load does after its
+// prompt: the same checks and notices. A name that does not exist yet is
+// left as the name Save will offer.
+void load_named_file();
+
+// Sets file_name from a UTF-8 path given on the command line. False when
+// the path does not fit the field or holds a character code page 437
+// lacks; file_name is then left blank.
+bool set_file_name(const char* path);
+bool path_exists(const char* path);
+
+// The tables as they were last saved or loaded, so that a hang-up knows
+// whether there is work to keep.
+void note_tables_saved();
+// Writes the tables, when they differ from what was last saved or loaded,
+// to a rescue file that replaces nothing: the file name with ".save"
+// added (then ".save.1", ...), or siftsort.save here when there is no
+// name. Says on standard error where, or why it could not.
+void rescue_unsaved_work();

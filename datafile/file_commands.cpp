@@ -2,9 +2,13 @@
 // and the notices. The file system is reached through platform/files.h;
 // each attempt holds its file only inside one read_file or replace_file
 // call, so no stream outlives an attempt.
+#include <cstdio>
+#include <cstring>
+
 #include "datafile/datafile.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
@@ -50,24 +54,114 @@ void save_file() {
             continue;
         uint8_t image[DATA_FILE_SIZE];
         encode_image(criteria, objects, image);
-        if (replace_file(path, image, sizeof image)) return;
+        if (replace_file(path, image, sizeof image)) {
+            note_tables_saved();
+            return;
+        }
         file_error();
     }
+}
+
+// One attempt at reading the file the field names; the notices of a
+// failure are shown before it returns false.
+bool load_from_field() {
+    char path[PATH_CAPACITY];
+    path_from_field(path);
+    uint8_t image[DATA_FILE_SIZE];
+    const long got = read_file(path, image, sizeof image);
+    if (got >= 0) {
+        const ImageStatus status = decode_image(image, size_t(got), criteria, objects);
+        if (status == ImageStatus::accepted) {
+            note_tables_saved();
+            return true;
+        }
+        if (status == ImageStatus::not_sift) show_notice("Not an S&S file !", 32, "<Press any key>", 33);
+    }
+    file_error();
+    return false;
 }
 
 void load_file() {
     for (;;) {
         if (!ask_file_name()) return;
-        char path[PATH_CAPACITY];
-        path_from_field(path);
-        uint8_t image[DATA_FILE_SIZE];
-        const long got = read_file(path, image, sizeof image);
-        if (got >= 0) {
-            const ImageStatus status = decode_image(image, size_t(got), criteria, objects);
-            if (status == ImageStatus::accepted) return;
-            if (status == ImageStatus::not_sift)
-                show_notice("Not an S&S file !", 32, "<Press any key>", 33);
-        }
-        file_error();
+        if (load_from_field()) return;
     }
+}
+
+void load_named_file() {
+    char path[PATH_CAPACITY];
+    path_from_field(path);
+    if (path[0] != 0 && file_exists(path)) load_from_field();
+}
+
+bool path_exists(const char* path) { return file_exists(path); }
+
+bool set_file_name(const char* path) {
+    char field[FILE_NAME_WIDTH + 1];
+    int length = 0;
+    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(path); *p;) {
+        char32_t u = 0;
+        int extra = 0;
+        if (*p < 0x80) u = *p;
+        else if ((*p & 0xE0) == 0xC0) { u = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { u = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { u = *p & 0x07; extra = 3; }
+        else return false;
+        ++p;
+        for (; extra > 0; --extra, ++p) {
+            if ((*p & 0xC0) != 0x80) return false;
+            u = (u << 6) | (*p & 0x3F);
+        }
+        const int byte = cp437_from_unicode(u);
+        // Control characters would show as glyphs but name another file.
+        if (byte < 0x20 || byte == 0x7F || length == FILE_NAME_WIDTH) return false;
+        field[length++] = char(byte);
+    }
+    std::memset(file_name, ' ', FILE_NAME_WIDTH);
+    std::memcpy(file_name, field, size_t(length));
+    file_name[FILE_NAME_WIDTH] = 0;
+    return true;
+}
+
+namespace {
+
+uint8_t saved_image[DATA_FILE_SIZE];
+
+void report(const char* a, const char* b) {
+    dos_write_stderr(a, std::strlen(a));
+    dos_write_stderr(b, std::strlen(b));
+    dos_write_stderr("\n", 1);
+}
+
+// Tries NAME.save, NAME.save.1, ... until one is free; false when the
+// folder takes none of them.
+bool write_rescue(const char* base, const uint8_t* image, char* written, size_t capacity) {
+    for (int n = 0; n < 100; ++n) {
+        if (n == 0) std::snprintf(written, capacity, "%s.save", base);
+        else std::snprintf(written, capacity, "%s.save.%d", base, n);
+        if (create_new_file(written, image, DATA_FILE_SIZE)) return true;
+        if (!file_exists(written)) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void note_tables_saved() { encode_image(criteria, objects, saved_image); }
+
+void rescue_unsaved_work() {
+    uint8_t image[DATA_FILE_SIZE];
+    encode_image(criteria, objects, image);
+    if (std::memcmp(image, saved_image, sizeof image) == 0) return;
+    char base[PATH_CAPACITY];
+    path_from_field(base);
+    char written[PATH_CAPACITY + 16];
+    // Beside the data file first; a folder that cannot be written there
+    // still leaves the current one.
+    if ((base[0] != 0 && write_rescue(base, image, written, sizeof written)) ||
+        write_rescue("siftsort", image, written, sizeof written)) {
+        report("siftsort: the unsaved work was written to ", written);
+        return;
+    }
+    report("siftsort: the unsaved work could not be written: ", file_failure_reason());
 }

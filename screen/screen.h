@@ -17,11 +17,17 @@ void note_stray_cell_write();
 
 
 void video_init();
+// Writes text to standard output or standard error as it stands, for
+// what the program says before it takes the screen.
+void write_out(const char* text);
+void write_err(const char* text);
 void video_reset();
 void video_restore();
 [[noreturn]] void on_break();
 // Restores the start-up video mode and cursor and ends with the status.
 [[noreturn]] void end_program(int status);
+// Ends before the screen was ever taken.
+[[noreturn]] void end_program_early(int status);
 // What to run when the terminal goes away under the program; it runs after
 // the terminal is handed back, and the process then ends.
 void on_hangup(void (*rescue)());

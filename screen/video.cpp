@@ -22,6 +22,9 @@ void write_text(const char* text) {
 
 }  // namespace
 
+void write_out(const char* text) { dos_write_stdout(text, std::strlen(text)); }
+void write_err(const char* text) { dos_write_stderr(text, std::strlen(text)); }
+
 void video_init() {
     if (!dos_set_break_handler(on_break)) fatal(0);
     saved_mode = bios_read_mode();
@@ -52,6 +55,8 @@ void end_program(int status) {
     video_restore();
     dos_exit(status);
 }
+
+void end_program_early(int status) { dos_exit(status); }
 
 void on_hangup(void (*rescue)()) { dos_set_hangup_handler(rescue); }
 

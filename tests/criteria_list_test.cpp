@@ -405,9 +405,15 @@ TEST_F(CriteriaList, MonoRows) {
     EXPECT_EQ(9, bar_row());
 }
 
+// The command line, from start-up: monochrome, a file to offer to Save,
+// and the answers that end before the screen is taken. No argument here
+// names an existing file (the file tests cover loading at start).
 struct ArgsCase {
     std::vector<const char*> args;
     uint8_t mono;
+    const char* offered;  // the file name the main screen shows
+    int status;           // -1: the program runs on and waits for keys
+    const char* says;     // the start of what it printed, for an early end
 };
 
 std::ostream& operator<<(std::ostream& os, const ArgsCase& c) {
@@ -418,26 +424,48 @@ std::ostream& operator<<(std::ostream& os, const ArgsCase& c) {
 
 class StartArguments : public ::testing::TestWithParam<ArgsCase> {};
 
-TEST_P(StartArguments, ChooseMonochrome) {
+TEST_P(StartArguments, ChooseMonochromeAndTheFile) {
     const ArgsCase& c = GetParam();
     start_fresh();
     press({ANY});
+    int status = -2;
     switch (c.args.size()) {
-        case 0: ASSERT_EQ(-1, run_program({})); break;
-        case 1: ASSERT_EQ(-1, run_program({c.args[0]})); break;
-        default: ASSERT_EQ(-1, run_program({c.args[0], c.args[1]})); break;
+        case 0: status = run_program({}); break;
+        case 1: status = run_program({c.args[0]}); break;
+        default: status = run_program({c.args[0], c.args[1]}); break;
+    }
+    ASSERT_EQ(c.status, status);
+    if (c.status != -1) {
+        const std::string& said = c.status == 0 ? memory_stdout() : memory_stderr();
+        EXPECT_EQ(0u, said.find(c.says)) << said;
+        EXPECT_FALSE(memory_terminal_held());
+        EXPECT_EQ(1, memory_keys_left()) << "it ended before the about page";
+        return;
     }
     EXPECT_EQ(c.mono, mono);
     EXPECT_EQ(c.mono ? 0x07 : 0x3F, attr_at(0, 0));
     EXPECT_EQ(c.mono ? 0x0F : 0x31, attr_at(0, 3));
     EXPECT_EQ(c.mono ? 0x07 : 0x1F, attr_at(13, 49));
     EXPECT_EQ(c.mono ? 0x70 : 0x0F, attr_at(9, 49)) << "the bar";
+    EXPECT_EQ(c.offered, trimmed(file_name));
+    EXPECT_EQ(c.offered, trimmed(cells_text(5, 9, FILE_NAME_WIDTH).c_str()));
+    EXPECT_EQ(0, count_criteria(criteria));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartArguments,
-                         ::testing::Values(ArgsCase{{}, 0}, ArgsCase{{"m"}, 1}, ArgsCase{{"M"}, 1},
-                                           ArgsCase{{"Mono"}, 1}, ArgsCase{{"mx"}, 1}, ArgsCase{{"x"}, 0},
-                                           ArgsCase{{""}, 0}, ArgsCase{{"-m"}, 0}, ArgsCase{{"m", "x"}, 0},
-                                           ArgsCase{{"m", "m"}, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartArguments,
+    ::testing::Values(ArgsCase{{}, 0, "", -1, ""}, ArgsCase{{"m"}, 1, "", -1, ""}, ArgsCase{{"M"}, 1, "", -1, ""},
+                      ArgsCase{{"Mono"}, 1, "", -1, ""}, ArgsCase{{"mono"}, 1, "", -1, ""},
+                      ArgsCase{{"mx"}, 1, "", -1, ""}, ArgsCase{{""}, 0, "", -1, ""},
+                      ArgsCase{{"x"}, 0, "x", -1, ""}, ArgsCase{{"plan.ss"}, 0, "plan.ss", -1, ""},
+                      ArgsCase{{"caf\xC3\xA9.ss"}, 0, "caf\x82.ss", -1, ""},
+                      ArgsCase{{"m", "x"}, 1, "x", -1, ""}, ArgsCase{{"m", "m"}, 1, "m", -1, ""},
+                      ArgsCase{{"x", "m"}, 0, "", -1, ""},
+                      ArgsCase{{"--help"}, 0, "", 0, "Usage: siftsort [m] [FILE]"},
+                      ArgsCase{{"-h"}, 0, "", 0, "Usage: siftsort [m] [FILE]"},
+                      ArgsCase{{"m", "--help"}, 0, "", 0, "Usage: siftsort [m] [FILE]"},
+                      ArgsCase{{"--version"}, 0, "", 0, "siftsort " SIFTSORT_VERSION "\n"},
+                      ArgsCase{{"-m"}, 0, "", 2, "siftsort: unknown option '-m'"},
+                      ArgsCase{{"--colour"}, 0, "", 2, "siftsort: unknown option '--colour'"}));
 
 }  // namespace

@@ -27,8 +27,8 @@ void start_fresh(uint8_t mode) {
 
 void press(std::initializer_list<int> keys) {
     for (int k : keys) {
-        if (k == BREAK_KEY)
-            memory_push_key(BREAK_KEY);
+        if (k == BREAK_KEY || k == HANGUP_KEY)
+            memory_push_key(k);
         else if (k & 0x1000)
             memory_push_extended(uint8_t(k & 0xFF));
         else

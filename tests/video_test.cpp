@@ -88,22 +88,4 @@ TEST(Video, InterruptKeyRestoresAndEndsWithStatusZeroAnywhere) {
     }
 }
 
-TEST(Video, CommandLineChoosesMonochrome) {
-    struct Case {
-        std::initializer_list<const char*> args;
-        uint8_t mono;
-    };
-    const Case cases[] = {
-        {{}, 0},         {{"m"}, 1},      {{"Mono"}, 1},  {{"mono"}, 1},
-        {{"x"}, 0},      {{"m", "m"}, 0}, {{"-m"}, 0},    {{""}, 0},
-    };
-    for (const Case& t : cases) {
-        start_fresh();
-        run_program(t.args);
-        EXPECT_EQ(t.mono, mono) << (t.args.size() ? *t.args.begin() : "(none)");
-        // The about page's box shows the attribute that matches.
-        EXPECT_EQ(t.mono ? 0x07 : 0x70, attr_at(5, 20));
-    }
-}
-
 }  // namespace

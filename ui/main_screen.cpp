@@ -2,6 +2,7 @@
 // key loop, which runs for the whole of the program.
 #include <cstring>
 
+#include "datafile/datafile.h"
 #include "model/tables.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
@@ -171,9 +172,18 @@ void draw_main_screen() {
 }
 
 int program_main(int argc, char** argv) {
-    if (argc == 2 && (argv[1][0] == 'M' || argv[1][0] == 'm')) mono = 1;
+    const StartOptions start = read_command_line(argc, argv);
+    if (start.mono) mono = 1;
     video_init();
+    on_hangup(rescue_unsaved_work);
+    note_tables_saved();
+    const bool named = start.file && set_file_name(start.file);
     draw_main_screen();
     show_page(0);
+    if (start.file) {
+        if (named) load_named_file();
+        else show_notice("File Error!", 35, "<Press any key>", 33);
+        draw_main_screen();
+    }
     run_criteria_list();
 }

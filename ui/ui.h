@@ -12,6 +12,15 @@ extern const char SLIDER_RULE[];     // 11 x C4h
 // Start-up and the criteria list's key loop; returns only through an exit.
 int program_main(int argc, char** argv);
 
+// What the command line asks of the start: monochrome, and a data file to
+// load (or to offer to Save). --help, --version and a usage error are
+// answered here and end the process.
+struct StartOptions {
+    bool mono;
+    const char* file;  // nullptr for none
+};
+StartOptions read_command_line(int argc, char** argv);
+
 void draw_main_screen();
 void draw_criteria();
 void show_page(uint8_t page);

@@ -1,0 +1,199 @@
+// A data file named on the command line, and the rescue file written when
+// the terminal goes away with work unsaved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const int ANY = 'x';  // closes the about page
+
+Bytes read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes image_of_tables() {
+    Bytes b(DATA_FILE_SIZE);
+    encode_image(criteria, objects, b.data());
+    return b;
+}
+
+// Two criteria and one object, as a file image.
+Bytes plan_image() {
+    start_fresh();
+    set_criterion(0, "Price", -3);
+    set_criterion(1, "Quality", 5);
+    set_object(0, "Alpha", {2, 4}, 14);
+    Bytes b = image_of_tables();
+    start_fresh();
+    return b;
+}
+
+std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StartAndRescue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("siftsort-start-" + std::to_string(rd()));
+        fs::create_directory(dir);
+        fs::current_path(dir);
+        start_fresh();
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    fs::path previous;
+    fs::path dir;
+};
+
+// What a start with one argument shows once the about page has closed:
+// the notice waiting for its key, or the main screen.
+TEST_F(StartAndRescue, FileNamedAtStartLoadsAsLoadWould) {
+    struct Case {
+        const char* what;
+        const char* name;
+        Bytes contents;  // empty: no such file
+        const char* notice;
+        int criteria_after;
+    };
+    Bytes damaged = plan_image();
+    damaged[CRITERIA_OFFSET + 41] = 12;  // a weight out of range
+    const std::string long_name(61, 'a');
+    const std::vector<Case> cases = {
+        {"a data file", "plan.ss", plan_image(), nullptr, 2},
+        {"a data file named like the mono argument", "mono", plan_image(), nullptr, 2},
+        {"a damaged file", "plan.ss", damaged, "File Error!", 0},
+        {"not a data file", "plan.ss", Bytes{'h', 'e', 'l', 'l', 'o', '!'}, "Not an S&S file !", 0},
+        {"too short", "plan.ss", Bytes{'S', '&', 'S', '1', 'a', 0}, "File Error!", 0},
+        {"a name longer than the field", long_name.c_str(), plan_image(), "File Error!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / c.name);
+        if (!c.contents.empty()) write_all(c.name, c.contents);
+        start_fresh();
+        press({ANY});
+        ASSERT_EQ(-1, run_program({c.name}));
+        EXPECT_EQ(0, mono);
+        if (c.notice) {
+            EXPECT_NE(std::string::npos, cells_text(11, 29, 23).find(c.notice)) << cells_text(11, 29, 23);
+            EXPECT_EQ("\xBA Criteria \xBA\xB1 \xBA   List   \xBA\xB1", cells_text(2, 2, 27)) << "over the main screen";
+            // The user goes on with empty tables once the notices are read.
+            press({ANY, ANY});
+            ASSERT_EQ(-1, run_program({c.name}));
+        } else {
+            EXPECT_EQ("Price", trimmed(criteria[0].name));
+            EXPECT_EQ("Price", trimmed(cells_text(9, 10, 40).c_str()));
+        }
+        EXPECT_EQ(c.criteria_after, count_criteria(criteria));
+        if (std::strlen(c.name) <= FILE_NAME_WIDTH) {
+            EXPECT_EQ(c.name, trimmed(cells_text(5, 9, FILE_NAME_WIDTH).c_str()));
+        }
+        fs::remove_all(dir / c.name);
+    }
+}
+
+TEST_F(StartAndRescue, MonoAndAFileTogether) {
+    write_all("plan.ss", plan_image());
+    press({ANY});
+    ASSERT_EQ(-1, run_program({"m", "plan.ss"}));
+    EXPECT_EQ(1, mono);
+    EXPECT_EQ(2, count_criteria(criteria));
+}
+
+// Keys that add a criterion named "New" with the defaults.
+void add_criterion() { press({K_INSERT, 'N', 'e', 'w', K_ENTER, K_ENTER, K_ENTER}); }
+
+TEST_F(StartAndRescue, HangUpWritesChangedTablesToARescueFileThatReplacesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> args;
+        std::vector<std::string> existing;  // files there before
+        bool change;
+        const char* rescue;  // nullptr: nothing is written
+    };
+    const std::vector<Case> cases = {
+        {"nothing typed, no file", {}, {}, false, nullptr},
+        {"a criterion added, no file name", {}, {}, true, "siftsort.save"},
+        {"a criterion added to a loaded file", {"plan.ss"}, {"plan.ss"}, true, "plan.ss.save"},
+        {"a loaded file left as it was", {"plan.ss"}, {"plan.ss"}, false, nullptr},
+        {"an earlier rescue file is kept", {"plan.ss"}, {"plan.ss", "plan.ss.save"}, true, "plan.ss.save.1"},
+        {"two earlier rescue files", {}, {"siftsort.save", "siftsort.save.1"}, true, "siftsort.save.2"},
+        {"a new name from the command line", {"new.ss"}, {}, true, "new.ss.save"},
+    };
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        for (const std::string& name : c.existing) write_all(name, name == "plan.ss" ? plan_image() : earlier);
+        start_fresh();
+        press({ANY});
+        if (c.change) add_criterion();
+        press({HANGUP_KEY});
+        const int status = c.args.empty() ? run_program({}) : run_program({c.args[0]});
+        EXPECT_EQ(129, status);
+        std::vector<std::string> want = c.existing;
+        if (c.rescue) want.push_back(c.rescue);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(want, listing());
+        for (const std::string& name : c.existing) {
+            if (name != "plan.ss") {
+                EXPECT_EQ(earlier, read_all(name)) << name;
+            }
+        }
+        if (c.rescue) {
+            EXPECT_EQ(image_of_tables(), read_all(c.rescue));
+            EXPECT_EQ("New", trimmed(criteria[count_criteria(criteria) - 1].name));
+            EXPECT_EQ("siftsort: the unsaved work was written to " + std::string(c.rescue) + "\n", memory_stderr());
+        } else {
+            EXPECT_EQ("", memory_stderr());
+        }
+    }
+}
+
+TEST_F(StartAndRescue, NothingIsRescuedAfterSaveOrWhenTheUserEnds) {
+    // Saved, then the terminal goes away: the work is in the file already.
+    press({ANY});
+    add_criterion();
+    press({K_F10, 'S', K_ENTER});
+    type("kept.ss\r");
+    press({HANGUP_KEY});
+    EXPECT_EQ(129, run_program({}));
+    EXPECT_EQ(std::vector<std::string>{"kept.ss"}, listing());
+
+    // Ctrl-C is the user's own choice to drop the work.
+    start_fresh();
+    press({ANY});
+    add_criterion();
+    press({K_BREAK});
+    EXPECT_EQ(0, run_program({}));
+    EXPECT_EQ(std::vector<std::string>{"kept.ss"}, listing());
+    EXPECT_EQ("", memory_stderr());
+}
+
+}  // namespace
