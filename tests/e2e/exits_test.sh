@@ -48,6 +48,40 @@ pid=$(e2e_pid)
 e2e_kill_pane
 e2e_wait_gone_process "$pid"
 
+# Nothing was typed in any of the runs above: no rescue file.
+ls "$E2E_DIR"/*.save* >/dev/null 2>&1 && e2e_fail "a rescue file was written with nothing changed: $(ls "$E2E_DIR")"
+
+# The terminal going away keeps the work typed since the last Save.
+add_rescued_criterion() {
+    e2e_keys IC
+    e2e_type "Rescued"
+    e2e_keys Enter Enter Enter
+    e2e_wait_for "Rescued"
+}
+expect_rescue_file() {
+    local f="$E2E_DIR/siftsort.save"
+    [ -f "$f" ] || e2e_fail "no rescue file: $(ls "$E2E_DIR")"
+    [ "$(stat -c %s "$f")" = 1811 ] || e2e_fail "the rescue file is not a data file"
+    grep -q Rescued "$f" || e2e_fail "the rescue file lacks the criterion typed"
+    rm -f "$f"
+}
+for way in TERM HUP input; do
+    e2e_step "unsaved work rescued: $way"
+    _e2e_tmux kill-server 2>/dev/null
+    if [ "$way" = input ]; then start_on_main_screen --nohup; else start_on_main_screen; fi
+    add_rescued_criterion
+    pid=$(e2e_pid)
+    case $way in
+        TERM)
+            kill -s TERM "$pid"
+            e2e_expect_status 143
+            e2e_wait_for "siftsort: the unsaved work was written to siftsort.save" ;;
+        HUP) e2e_kill_pane; e2e_wait_gone_process "$pid" ;;
+        input) e2e_kill_pane; e2e_wait_gone_process "$pid"; e2e_expect_status 129 ;;
+    esac
+    expect_rescue_file
+done
+
 e2e_step "Ctrl-Z, then fg"
 _e2e_tmux kill-server 2>/dev/null
 start_on_main_screen --shell
