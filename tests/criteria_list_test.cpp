@@ -141,39 +141,45 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"the first of ten", 10, {X},
                    {"Comfort", "Speed", "Range", "Noise", "Looks", "Safety", "Space", "Cost", "Service"}, 9}));
 
+// Removing criterion `slot` of `count` moves every later rating column of
+// every object slot down one, in use or not, and clears the last one.
 TEST_F(CriteriaList, DeleteShiftsTheRatingColumnOfEveryObjectSlot) {
-    preset_criteria(5);
-    // Every slot holds ratings, the unused ones too (left over from removed
-    // objects); slots 12 and up are not in use.
-    for (int j = 0; j < MAX_OBJECTS; ++j) {
-        set_object(j, "obj", {int8_t(j % 5 + 1), int8_t((j + 1) % 5 + 1), int8_t((j + 2) % 5 + 1),
-                              int8_t((j + 3) % 5 + 1), int8_t((j + 4) % 5 + 1)},
-                   int16_t(j < 12 ? 100 - j : 0));
+    struct Case {
+        int count;
+        int slot;
+    };
+    // With all ten in use, column 9 must move into column 8.
+    const Case cases[] = {{5, 2}, {10, 0}, {10, 4}, {10, 8}, {10, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("criterion " + std::to_string(c.slot) + " of " + std::to_string(c.count));
+        start_fresh();
+        preset_criteria(c.count);
+        // Every slot holds ratings, the unused ones too (left over from
+        // removed objects); slots 12 and up are not in use.
+        for (int j = 0; j < MAX_OBJECTS; ++j) {
+            set_object(j, "obj", {}, int16_t(j < 12 ? 100 - j : 0));
+            for (int k = 0; k < c.count; ++k) objects[j].rating[k] = int8_t((j + k) % 5 + 1);
+        }
+        Object before[MAX_OBJECTS + 1];
+        std::memcpy(before, objects, sizeof objects);
+
+        std::vector<int> keys = {ANY};
+        keys.insert(keys.end(), size_t(c.slot), D);
+        keys.push_back(X);
+        run(keys);
+
+        for (int j = 0; j < MAX_OBJECTS; ++j) {
+            const int8_t* b = before[j].rating;
+            for (int k = 0; k < MAX_CRITERIA; ++k) {
+                const int8_t want = k < c.slot ? b[k] : k < c.count - 1 ? b[k + 1] : 0;
+                EXPECT_EQ(want, objects[j].rating[k]) << "object " << j << " column " << k;
+            }
+            EXPECT_EQ(before[j].score, objects[j].score) << "object " << j;
+            EXPECT_EQ(0, std::memcmp(before[j].name, objects[j].name, sizeof before[j].name));
+        }
+        EXPECT_EQ(0, std::memcmp(&before[MAX_OBJECTS], &objects[MAX_OBJECTS], sizeof(Object)));
+        EXPECT_EQ(c.count - 1, count_criteria(criteria));
     }
-    Object before[MAX_OBJECTS + 1];
-    std::memcpy(before, objects, sizeof objects);
-
-    run({ANY, D, D, X});  // removes slot 2, "Speed"
-
-    for (int j = 0; j < MAX_OBJECTS; ++j) {
-        const int8_t* r = objects[j].rating;
-        const int8_t* b = before[j].rating;
-        const int8_t want[10] = {b[0], b[1], b[3], b[4], 0, 0, 0, 0, 0, 0};
-        for (int k = 0; k < 10; ++k) EXPECT_EQ(want[k], r[k]) << "object " << j << " column " << k;
-        EXPECT_EQ(before[j].score, objects[j].score) << "object " << j;
-        EXPECT_EQ(0, std::memcmp(before[j].name, objects[j].name, sizeof before[j].name));
-    }
-    EXPECT_EQ(0, std::memcmp(&before[MAX_OBJECTS], &objects[MAX_OBJECTS], sizeof(Object)));
-    EXPECT_EQ("Range", trimmed(criteria[2].name));
-    EXPECT_EQ(-4, criteria[2].weight);
-}
-
-TEST_F(CriteriaList, DeleteOfTheLastOfTenShiftsColumnNine) {
-    preset_criteria(10);
-    set_object(0, "a", {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}, 7);
-    run({ANY, D, D, D, D, D, D, D, D, D, X});
-    const int8_t want[10] = {1, 2, 3, 4, 5, 1, 2, 3, 4, 0};
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(want[k], objects[0].rating[k]) << "column " << k;
 }
 
 // Insert.
