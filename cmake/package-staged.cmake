@@ -1,8 +1,9 @@
 # CPack runs this on the staged tree, before it builds the .deb: the
 # programs are stripped as dh_strip does it (symbols, and the compiler's
-# notes too), the manuals and the changelog are compressed with gzip -9n (no name and no
-# time stamp inside, so the same sources give the same package), and the
-# changelog's latest entry must name the version being packaged.
+# notes too), the manuals and the changelog are compressed with gzip -9n
+# (no name and no time stamp inside, so the same sources give the same
+# package), and the changelog's latest entry must name the version being
+# packaged.
 
 file(STRINGS ${CPACK_SIFTSORT_CHANGELOG} top LIMIT_COUNT 1)
 string(REGEX MATCH "^[a-z0-9.+-]+ \\(([^)]+)\\)" match "${top}")
