@@ -6,6 +6,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 
 .PHONY: all setup build run test test-asan fuzz random-keys install clean
+.PHONY: setup-package package package-windows test-package
 
 all: build
 
@@ -45,4 +46,39 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+
+# Packaging: the Debian package and the Windows zip, named with the
+# project version of CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project(siftsort VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+PACKAGE_BUILD := build-package
+DEB := siftsort_$(VERSION)_amd64.deb
+WINDOWS_ZIP := siftsort-$(VERSION)-windows-x86_64.zip
+# The hardening Debian expects of packaged binaries.
+HARDENING_CXXFLAGS := -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE
+HARDENING_LDFLAGS := -pie -Wl,-z,relro,-z,now
+
+setup-package: setup
+	@bash scripts/setup.sh dpkg-dev lintian man-db bash-completion zip unzip bsdextrautils groff-base
+
+package: setup-package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  "-DCMAKE_CXX_FLAGS=$(HARDENING_CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(HARDENING_LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/package/*.deb
+	cd $(PACKAGE_BUILD) && cpack
+	cp $(PACKAGE_BUILD)/package/$(DEB) .
+	@echo "Built $(DEB)"
+
+# The two programs from `make windows`, the README and both manuals as
+# text with DOS line ends.
+package-windows: setup-package windows
+	bash packaging/windows-zip.sh $(WINDOWS_ZIP) \
+	  $$(find build-windows -name siftsort.exe -print -quit) \
+	  $$(find build-windows -name siftsort-tool.exe -print -quit)
+
+# Builds, lints, installs and removes the package, and checks the zip when
+# the Windows build exists. It installs a system package, so it is not
+# part of `make test`.
+test-package: package
+	bash tests/package/package_test.sh $(DEB) $(VERSION)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is
-# missing. Runs apt-get as root, or through sudo; otherwise says what to run.
+# Installs the Debian packages that building and testing need, and any
+# named as arguments, when one is missing. Runs apt-get as root, or through
+# sudo; otherwise says what to run.
 set -eu
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmux
           clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev python3)
+# A make target may need more: it names them as arguments.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,10 +5,6 @@
 #include "screen/screen.h"
 #include "ui/ui.h"
 
-#ifndef SIFTSORT_VERSION
-#define SIFTSORT_VERSION "unknown"
-#endif
-
 namespace {
 
 const char USAGE[] =
