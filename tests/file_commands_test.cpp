@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "platform/files_testing.h"
+#include "files_testing.h"
 #include "screen/screen.h"
 #include "support.h"
 
