@@ -66,6 +66,16 @@ const char* errno_reason(int error) {
 
 bool fail_errno() { return fail(errno_reason(errno)); }
 
+// A failure to look a path up, in the words of a path.
+bool fail_lookup(int error) {
+    switch (error) {
+        case ENOENT: return fail("no such folder");
+        case ENOTDIR: return fail("a part of the path is not a folder");
+        case EACCES: return fail("permission denied: you may not enter the folder");
+        default: return fail(errno_reason(error));
+    }
+}
+
 // A failure once the old file has been partly overwritten in place.
 bool fail_in_place(int error) {
     std::snprintf(failure_text, sizeof failure_text,
@@ -95,7 +105,7 @@ bool may_follow(const char* link, const struct stat& link_stat) {
     char dir[PATH_MAX];
     if (!directory_of(link, dir)) return false;
     struct stat folder;
-    if (stat(dir, &folder) != 0) return fail_errno();
+    if (stat(dir, &folder) != 0) return fail_lookup(errno);
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (!shared || link_stat.st_uid == geteuid() || link_stat.st_uid == folder.st_uid) return true;
     return fail("a symbolic link in a shared folder that neither you nor the folder's owner made");
@@ -109,7 +119,7 @@ bool resolve_links(const char* path, char out[PATH_MAX]) {
     if (!copy_path(out, path, std::strlen(path))) return false;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (lstat(out, &st) != 0) return errno == ENOENT || fail_errno();
+        if (lstat(out, &st) != 0) return errno == ENOENT || fail_lookup(errno);
         if (!S_ISLNK(st.st_mode)) return true;
         if (!may_follow(out, st)) return false;
         char target[PATH_MAX];
@@ -148,13 +158,7 @@ bool open_place(const char* path, Place& place) {
     if (std::strlen(name) > NAME_MAX) return fail("the name is too long");
     std::strcpy(place.name, name);
     place.dir = sys_open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (place.dir >= 0) return true;
-    switch (errno) {
-        case ENOENT: return fail("no such folder");
-        case ENOTDIR: return fail("a part of the path is not a folder");
-        case EACCES: return fail("permission denied: you may not enter the folder");
-        default: return fail_errno();
-    }
+    return place.dir >= 0 || fail_lookup(errno);
 }
 
 bool random_bytes(uint8_t* out, size_t count) {
