@@ -396,9 +396,17 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
 }
 
 TEST_F(Files, NewFileNeverReplacesAnythingNorLeavesAPart) {
+    // While it is written the name holds nothing, or everything.
+    std::vector<std::string> seen;
+    files_watch_calls([&](const char* call) {
+        if (fs::exists("rescue.ss") && read_bytes("rescue.ss") != new_contents())
+            seen.push_back(std::string("part of the file under the name after ") + call);
+    });
     const mode_t previous = umask(0);
     EXPECT_TRUE(create("rescue.ss")) << reason();
     umask(previous);
+    files_watch_calls({});
+    EXPECT_EQ(std::vector<std::string>{}, seen);
     EXPECT_EQ(new_contents(), read_bytes("rescue.ss"));
     EXPECT_EQ(0600u, status_of("rescue.ss").st_mode & 07777);
     EXPECT_EQ(std::vector<std::string>{"rescue.ss"}, listing("."));
