@@ -205,8 +205,9 @@ bool create_temporary(int dir, char name[NAME_MAX + 1], int& fd) {
     return fail("every temporary name tried in the folder was taken");
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t count) {
-    size_t done = 0;
+// Writes every byte; `done` counts those written, on failure too.
+bool write_all(int fd, const uint8_t* bytes, size_t count, size_t& done) {
+    done = 0;
     while (done < count) {
         const ssize_t n = sys_write(fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
@@ -249,7 +250,8 @@ bool take_owner_and_group(int fd, const struct stat& old) {
 
 // Writes the contents to an open, empty file and syncs them.
 bool fill(int fd, const uint8_t* bytes, size_t count) {
-    return (write_all(fd, bytes, count) && sys_fsync(fd) == 0) || fail_errno();
+    size_t done;
+    return (write_all(fd, bytes, count, done) && sys_fsync(fd) == 0) || fail_errno();
 }
 
 enum class Outcome { done, failed, not_by_rename };
@@ -295,9 +297,11 @@ bool write_in_place(const Place& place, const struct stat& old, const uint8_t* b
         sys_close(fd);
         return fail("the file was replaced by another while it was being saved");
     }
-    bool ok = write_all(fd, bytes, count) && sys_ftruncate(fd, off_t(count)) == 0 && sys_fsync(fd) == 0;
+    size_t done = 0;
+    bool ok = write_all(fd, bytes, count, done) && sys_ftruncate(fd, off_t(count)) == 0 && sys_fsync(fd) == 0;
     const int error = errno;
     const bool closed = sys_close(fd) == 0;
+    if (!ok && done == 0) return fail(errno_reason(error));  // the old file is untouched
     if (!ok) return fail_in_place(error);
     return closed || fail_in_place(errno);
 }

@@ -387,9 +387,11 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
         ASSERT_EQ(0, link("a.ss", "b.ss"));
         files_inject_fault(c.fault, c.after);
         EXPECT_FALSE(replace("a.ss"));
-        EXPECT_NE(std::string::npos, reason().find("rewritten in place and may now be incomplete")) << reason();
         if (c.old_file_whole) {
             EXPECT_EQ(old, read_bytes("b.ss"));
+            EXPECT_EQ("the disk is full", reason());
+        } else {
+            EXPECT_NE(std::string::npos, reason().find("rewritten in place and may now be incomplete")) << reason();
         }
         EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
     }
