@@ -18,7 +18,9 @@
 
 #include "datafile/datafile.h"
 #include "files_testing.h"
+#ifndef _WIN32
 #include "other_user.h"
+#endif
 #include "screen/screen.h"
 #include "support.h"
 

@@ -378,7 +378,8 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
         size_t after;
         bool old_file_whole;
     };
-    for (const Case c : {Case{"first write", FileFault::write, 0, true}, Case{"write half way", FileFault::write, 900, false},
+    for (const Case c : {Case{"first write", FileFault::write, 0, true},
+                         Case{"write half way", FileFault::write, 900, false},
                          Case{"truncate", FileFault::truncate, 0, false}, Case{"sync", FileFault::sync, 0, false}}) {
         SCOPED_TRACE(c.what);
         fs::remove("a.ss");
@@ -518,7 +519,8 @@ TEST_F(Files, ReasonsForWhatAnotherUserMayNotDo) {
          "permission denied: you may not create files in the folder"},
         {"a rescue file there", [] { return create("locked/new.ss"); },
          "permission denied: you may not create files in the folder"},
-        {"someone else's file", [] { return replace("locked/mine.ss"); }, "permission denied: the file is write-protected"},
+        {"someone else's file", [] { return replace("locked/mine.ss"); },
+         "permission denied: the file is write-protected"},
         {"a folder one may not enter", [] { return replace("closed/x.ss"); },
          "permission denied: you may not enter the folder"},
         {"reading someone else's private file", [] {
