@@ -1,49 +1,114 @@
-// The file system on POSIX. A save never truncates the old file: the new
-// contents go to a new file in the same directory, which is renamed over
-// the old one only once every byte is known to be on disk.
+// The file system on POSIX.
+//
+// A save normally never touches the old file: the new contents go to a new
+// file in the same folder, created readable by this user alone, and only
+// once every byte is on disk does it get the old file's permissions and
+// take the old name by rename. Where a rename would lose something the old
+// file has (its owner, its group, its other hard links) or cannot be made
+// (a folder this user may not write), the file is written in place instead,
+// as careful editors do: that keeps what the rename would lose, at the cost
+// that a crash half way through leaves a file part old and part new.
+//
+// Symbolic links are followed as the kernel's protected_symlinks rule
+// would: in a sticky folder that anyone may write, only a link made by this
+// user or by the folder's owner, so that nobody can plant a link in a shared
+// folder and have someone else's save overwrite a file of their choosing.
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files_testing.h"
+#include "platform/file_calls.h"
+
+#ifndef O_PATH
+#define O_PATH O_RDONLY
+#endif
 
 namespace {
 
-FileFault armed_fault = FileFault::none;
-size_t fault_after = 0;
+// How often a temporary name is drawn again when another file holds it.
+constexpr int TEMPORARY_TRIES = 100;
 
-bool fault_fires(FileFault step) {
-    if (armed_fault != step) return false;
-    armed_fault = FileFault::none;
-    return true;
+const char* failure = "no failure";
+char failure_text[192];
+
+bool fail(const char* why) {
+    failure = why;
+    return false;
 }
 
-// How many bytes the next transfer may move before an armed fault stops it.
-size_t fault_limit(FileFault step, size_t done, size_t wanted) {
-    if (armed_fault != step) return wanted;
-    return fault_after > done ? (fault_after - done < wanted ? fault_after - done : wanted) : 0;
+// The reason for the errno of a failed call, for the cases the commands
+// meet; anything else in the system's own words, lower case.
+const char* errno_reason(int error) {
+    switch (error) {
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "your disk quota is used up";
+        case EROFS: return "the file system is read-only";
+        case EIO: return "the disk reported an input/output error";
+        case ENAMETOOLONG: return "the name is too long";
+        case ELOOP: return "too many levels of symbolic links";
+        case EACCES:
+        case EPERM: return "permission denied";
+        default: break;
+    }
+    std::snprintf(failure_text, sizeof failure_text, "%s", std::strerror(error));
+    failure_text[0] = char(std::tolower(static_cast<unsigned char>(failure_text[0])));
+    return failure_text;
+}
+
+bool fail_errno() { return fail(errno_reason(errno)); }
+
+// A failure to look a path up, in the words of a path.
+bool fail_lookup(int error) {
+    switch (error) {
+        case ENOENT: return fail("no such folder");
+        case ENOTDIR: return fail("a part of the path is not a folder");
+        case EACCES: return fail("permission denied: you may not enter the folder");
+        default: return fail(errno_reason(error));
+    }
+}
+
+// A failure once the old file has been partly overwritten in place.
+bool fail_in_place(int error) {
+    std::snprintf(failure_text, sizeof failure_text,
+                  "%s; the file was being rewritten in place and may now be incomplete", errno_reason(error));
+    return fail(failure_text);
 }
 
 bool copy_path(char* out, const char* text, size_t length) {
-    if (length >= PATH_MAX) return false;
+    if (length >= PATH_MAX) return fail("the name is too long");
     std::memcpy(out, text, length);
     out[length] = 0;
     return true;
 }
 
-// The directory part of a path: "." for a bare name, "/" for the root.
+// The folder part of a path: "." for a bare name, "/" for the root.
 bool directory_of(const char* path, char out[PATH_MAX]) {
     const char* slash = std::strrchr(path, '/');
     if (!slash) return copy_path(out, ".", 1);
     if (slash == path) return copy_path(out, "/", 1);
     return copy_path(out, path, size_t(slash - path));
+}
+
+// The kernel's rule for links in shared folders: a link in a sticky folder
+// that others may write is followed only when this user or the folder's
+// owner made it.
+bool may_follow(const char* link, const struct stat& link_stat) {
+    char dir[PATH_MAX];
+    if (!directory_of(link, dir)) return false;
+    struct stat folder;
+    if (stat(dir, &folder) != 0) return fail_lookup(errno);
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!shared || link_stat.st_uid == geteuid() || link_stat.st_uid == folder.st_uid) return true;
+    return fail("a symbolic link in a shared folder that neither you nor the folder's owner made");
 }
 
 // Follows symbolic links until a name that is not one, so that a save
@@ -54,11 +119,13 @@ bool resolve_links(const char* path, char out[PATH_MAX]) {
     if (!copy_path(out, path, std::strlen(path))) return false;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (lstat(out, &st) != 0) return errno == ENOENT;
+        if (lstat(out, &st) != 0) return errno == ENOENT || fail_lookup(errno);
         if (!S_ISLNK(st.st_mode)) return true;
+        if (!may_follow(out, st)) return false;
         char target[PATH_MAX];
         const ssize_t length = readlink(out, target, sizeof target);
-        if (length <= 0 || size_t(length) >= sizeof target) return false;
+        if (length < 0) return fail_errno();
+        if (length == 0 || size_t(length) >= sizeof target) return fail("a symbolic link that cannot be read");
         target[length] = 0;
         if (target[0] == '/') {
             if (!copy_path(out, target, size_t(length))) return false;
@@ -66,59 +133,192 @@ bool resolve_links(const char* path, char out[PATH_MAX]) {
             char dir[PATH_MAX];
             if (!directory_of(out, dir)) return false;
             const int n = std::snprintf(out, PATH_MAX, "%s/%s", dir, target);
-            if (n < 0 || n >= PATH_MAX) return false;
+            if (n < 0 || n >= PATH_MAX) return fail("the name is too long");
         }
     }
-    return false;  // a loop of links
+    return fail("too many levels of symbolic links");
 }
 
-// Creates a new, empty file in the directory; mode 0666 less the umask,
-// as for any new file.
-int create_temporary(const char* dir, char name[PATH_MAX]) {
-    static unsigned counter;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned tag = (unsigned(getpid()) * 2654435761u + ++counter * 40503u) & 0xFFFFFFu;
-        const int n = std::snprintf(name, PATH_MAX, "%s/.siftsort-%06x", dir, tag);
-        if (n < 0 || n >= PATH_MAX) return -1;
-        if (fault_fires(FileFault::create)) return -1;
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// A file's folder, held open so that every later step works on the same
+// folder whatever happens to the path meanwhile, and its name in it.
+struct Place {
+    int dir = -1;
+    char name[NAME_MAX + 1];
+    ~Place() {
+        if (dir >= 0) sys_close(dir);
     }
-    return -1;
+};
+
+bool open_place(const char* path, Place& place) {
+    char dir[PATH_MAX];
+    if (!directory_of(path, dir)) return false;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (name[0] == 0) return fail("the name ends in a slash: it names a folder, not a file");
+    if (std::strlen(name) > NAME_MAX) return fail("the name is too long");
+    std::strcpy(place.name, name);
+    place.dir = sys_open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return place.dir >= 0 || fail_lookup(errno);
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t count) {
+bool random_bytes(uint8_t* out, size_t count) {
     size_t done = 0;
     while (done < count) {
-        const size_t allowed = fault_limit(FileFault::write, done, count - done);
-        if (allowed == 0) {
-            armed_fault = FileFault::none;
+        const ssize_t n = getrandom(out + done, count - done, 0);
+        if (n > 0) done += size_t(n);
+        else if (n < 0 && errno != EINTR) break;
+    }
+    if (done == count) return true;
+    // Kernels before getrandom(2): the same source as a device.
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    while (done < count) {
+        const ssize_t n = read(fd, out + done, count - done);
+        if (n > 0) done += size_t(n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    close(fd);
+    return done == count;
+}
+
+// Creates a new, empty file in the folder that only this user can read,
+// under a name nobody can guess (so nobody can take it in advance). False
+// with errno set as the create left it.
+bool create_temporary(int dir, char name[NAME_MAX + 1], int& fd) {
+    for (int attempt = 0; attempt < TEMPORARY_TRIES; ++attempt) {
+        uint8_t tag[8];
+        if (!random_bytes(tag, sizeof tag)) {
+            errno = EAGAIN;
+            return fail("no random numbers for a temporary name");
+        }
+        std::snprintf(name, NAME_MAX + 1, ".siftsort-%02x%02x%02x%02x%02x%02x%02x%02x", tag[0], tag[1], tag[2],
+                      tag[3], tag[4], tag[5], tag[6], tag[7]);
+        fd = sys_openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) return true;
+        const int error = errno;
+        if (error != EEXIST) {
+            fail(errno_reason(error));
+            errno = error;
+            return false;
+        }
+    }
+    return fail("every temporary name tried in the folder was taken");
+}
+
+// Writes every byte; `done` counts those written, on failure too.
+bool write_all(int fd, const uint8_t* bytes, size_t count, size_t& done) {
+    done = 0;
+    while (done < count) {
+        const ssize_t n = sys_write(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
             errno = ENOSPC;
             return false;
         }
-        const ssize_t n = write(fd, bytes + done, allowed);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
 }
 
-// Makes the rename itself durable. The new contents are in place by now
+// Makes a rename or link durable. The new contents are in place by now
 // whatever this reports, so a failure here is not a failed save.
-void sync_directory(const char* dir) {
-    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_directory(int dir) {
+    const int fd = sys_openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    sys_fsync(fd);
+    sys_close(fd);
+}
+
+// The mode a new file gets: 0666 less the umask.
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner and group. Root may give any
+// owner; anyone else keeps an owner that is theirs already and may set a
+// group they belong to. False where either cannot be kept.
+bool take_owner_and_group(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_uid != old.st_uid) return sys_fchown(fd, old.st_uid, old.st_gid) == 0;
+    if (now.st_gid != old.st_gid) return sys_fchown(fd, uid_t(-1), old.st_gid) == 0;
+    return true;
+}
+
+// Writes the contents to an open, empty file and syncs them.
+bool fill(int fd, const uint8_t* bytes, size_t count) {
+    size_t done;
+    return (write_all(fd, bytes, count, done) && sys_fsync(fd) == 0) || fail_errno();
+}
+
+enum class Outcome { done, failed, not_by_rename };
+
+// The usual save: a new file beside the old one, renamed over it.
+Outcome replace_by_rename(const Place& place, const struct stat* old, const uint8_t* bytes, size_t count) {
+    if (old && old->st_nlink > 1) return Outcome::not_by_rename;
+    char temporary[NAME_MAX + 1];
+    int fd = -1;
+    if (!create_temporary(place.dir, temporary, fd)) {
+        // A folder this user may not write, but the file itself they may.
+        if (old && (errno == EACCES || errno == EPERM)) return Outcome::not_by_rename;
+        if (errno == EACCES || errno == EPERM) fail("permission denied: you may not create files in the folder");
+        return Outcome::failed;
+    }
+    if (old && !take_owner_and_group(fd, *old)) {
+        sys_close(fd);
+        unlinkat(place.dir, temporary, 0);
+        return Outcome::not_by_rename;
+    }
+    // Others get the permissions only now that the contents are complete.
+    bool ok = fill(fd, bytes, count);
+    ok = ok && (sys_fchmod(fd, old ? old->st_mode & 07777 : new_file_mode()) == 0 || fail_errno());
+    const bool closed = sys_close(fd) == 0 || fail_errno();
+    ok = ok && closed;
+    ok = ok && (sys_renameat(place.dir, temporary, place.dir, place.name) == 0 || fail_errno());
+    if (!ok) {
+        unlinkat(place.dir, temporary, 0);
+        return Outcome::failed;
+    }
+    sync_directory(place.dir);
+    return Outcome::done;
+}
+
+// Writes the contents over the old file's start, then cuts it to length.
+// Nothing is truncated first, so a failure before the first byte leaves
+// the old file whole.
+bool write_in_place(const Place& place, const struct stat& old, const uint8_t* bytes, size_t count) {
+    const int fd = sys_openat(place.dir, place.name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == EACCES ? fail("permission denied: you may not write the file") : fail_errno();
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        sys_close(fd);
+        return fail("the file was replaced by another while it was being saved");
+    }
+    size_t done = 0;
+    bool ok = write_all(fd, bytes, count, done) && sys_ftruncate(fd, off_t(count)) == 0 && sys_fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = sys_close(fd) == 0;
+    if (!ok && done == 0) return fail(errno_reason(error));  // the old file is untouched
+    if (!ok) return fail_in_place(error);
+    return closed || fail_in_place(errno);
+}
+
+// Writes a new file under the name without a hard link to land it: for
+// file systems that have none. A failure removes what was written.
+bool create_directly(const Place& place, const uint8_t* bytes, size_t count) {
+    const int fd = sys_openat(place.dir, place.name,
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return errno == EEXIST ? fail("the name is taken already") : fail_errno();
+    bool ok = fill(fd, bytes, count);
+    ok = (sys_close(fd) == 0 || fail_errno()) && ok;
+    if (!ok) unlinkat(place.dir, place.name, 0);
+    return ok;
 }
 
 }  // namespace
-
-void files_inject_fault(FileFault fault, size_t after_bytes) {
-    armed_fault = fault;
-    fault_after = after_bytes;
-}
 
 bool file_exists(const char* path) {
     struct stat st;
@@ -126,86 +326,105 @@ bool file_exists(const char* path) {
 }
 
 long read_file(const char* path, uint8_t* buffer, size_t capacity) {
+    if (path[0] == 0) {
+        fail("no file name was given");
+        return -1;
+    }
     // Non-blocking, so that a name of a pipe cannot hang the open; only a
     // regular file is read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const int fd = sys_open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) fail("no such file");
+        else if (errno == EACCES) fail("permission denied: you may not read the file");
+        else fail_errno();
+        return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(fd, &st) != 0) st.st_mode = 0;
+    if (!S_ISREG(st.st_mode)) {
+        fail(S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "not a regular file");
+        sys_close(fd);
         return -1;
     }
     size_t done = 0;
     while (done < capacity) {
-        const size_t allowed = fault_limit(FileFault::read, done, capacity - done);
-        if (allowed == 0) {
-            armed_fault = FileFault::none;
-            close(fd);
-            return -1;
-        }
-        const ssize_t n = read(fd, buffer + done, allowed);
+        const ssize_t n = sys_read(fd, buffer + done, capacity - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            close(fd);
+            fail_errno();
+            sys_close(fd);
             return -1;
         }
         if (n == 0) break;
         done += size_t(n);
     }
-    close(fd);
+    sys_close(fd);
     return long(done);
 }
 
-bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
-    if (path[0] == 0) return false;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes, count) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) unlink(path);
-    return ok;
-}
-
-const char* file_failure_reason() { return std::strerror(errno); }
-
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
-    if (path[0] == 0) return false;
+    if (path[0] == 0) return fail("no file name was given");
     char target[PATH_MAX];
     if (!resolve_links(path, target)) return false;
+    Place place;
+    if (!open_place(target, place)) return false;
 
     struct stat old;
-    const bool existed = lstat(target, &old) == 0;
-    // Only a regular file is replaced, and only one this user may write:
-    // renaming over a directory, a device or a write-protected file would
-    // get round what the old file's owner set up.
-    if (existed && (!S_ISREG(old.st_mode) || access(target, W_OK) != 0)) return false;
-
-    char dir[PATH_MAX];
-    char temporary[PATH_MAX];
-    if (!directory_of(target, dir)) return false;
-    const int fd = create_temporary(dir, temporary);
-    if (fd < 0) return false;
-
-    bool ok = true;
+    const bool existed = fstatat(place.dir, place.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!existed && errno != ENOENT) return fail_errno();
     if (existed) {
-        // The replacement keeps the old file's owner where that is allowed
-        // (it is for root) and its permission bits in any case.
-        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-                // Not the owner's to give away: the file becomes this user's.
-            }
-        }
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
+        // Only a regular file is replaced, and only one this user may write:
+        // renaming over a directory, a device or a write-protected file would
+        // get round what the old file's owner set up.
+        if (S_ISLNK(old.st_mode)) return fail("the file was replaced by another while it was being saved");
+        if (S_ISDIR(old.st_mode)) return fail("it is a folder, not a file");
+        if (!S_ISREG(old.st_mode)) return fail("not a regular file");
+        if (faccessat(place.dir, place.name, W_OK, AT_EACCESS) != 0)
+            return errno == EACCES ? fail("permission denied: the file is write-protected") : fail_errno();
     }
-    ok = ok && write_all(fd, bytes, count);
-    ok = ok && !fault_fires(FileFault::sync) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0 && !fault_fires(FileFault::close);
-    ok = ok && closed;
-    ok = ok && !fault_fires(FileFault::rename) && rename(temporary, target) == 0;
-    if (!ok) {
-        unlink(temporary);
+    switch (replace_by_rename(place, existed ? &old : nullptr, bytes, count)) {
+        case Outcome::done: return true;
+        case Outcome::failed: return false;
+        case Outcome::not_by_rename: break;
+    }
+    return write_in_place(place, old, bytes, count);
+}
+
+bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
+    if (path[0] == 0) return fail("no file name was given");
+    Place place;
+    if (!open_place(path, place)) return false;
+    struct stat st;
+    if (fstatat(place.dir, place.name, &st, AT_SYMLINK_NOFOLLOW) == 0) return fail("the name is taken already");
+
+    // The contents are complete before the name appears: a new file of
+    // this user's alone, linked under the name only once synced.
+    char temporary[NAME_MAX + 1];
+    int fd = -1;
+    if (!create_temporary(place.dir, temporary, fd)) {
+        if (errno == EACCES || errno == EPERM) fail("permission denied: you may not create files in the folder");
         return false;
     }
-    sync_directory(dir);
-    return true;
+    bool ok = fill(fd, bytes, count);
+    ok = (sys_close(fd) == 0 || fail_errno()) && ok;
+    const int linked = ok ? sys_linkat(place.dir, temporary, place.dir, place.name) : -1;
+    const int error = errno;
+    unlinkat(place.dir, temporary, 0);
+    if (!ok) return false;
+    if (linked == 0) {
+        sync_directory(place.dir);
+        return true;
+    }
+    switch (error) {
+        case EEXIST: return fail("the name is taken already");
+        case EPERM:
+        case EOPNOTSUPP:
+        case EMLINK:
+            if (!create_directly(place, bytes, count)) return false;
+            sync_directory(place.dir);
+            return true;
+        default: return fail(errno_reason(error));
+    }
 }
+
+const char* file_failure_reason() { return failure; }

@@ -13,12 +13,18 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity);
 
 // Puts `count` bytes in place of the file's contents: written to a new file
 // beside it, synced, and renamed over it, so that on any failure (false)
-// the old file is left exactly as it was.
+// the old file is left exactly as it was. Where a rename would lose the
+// file's owner, group or other hard links, or the folder may not be
+// written, the file is overwritten in place instead; a failure there may
+// leave it part old, part new (the reason says so). A symbolic link is
+// followed only where the system itself would follow it: in a shared
+// sticky folder, only a link of this user's or of the folder's owner.
 bool replace_file(const char* path, const uint8_t* bytes, size_t count);
 
-// Writes `count` bytes as a new file under the name, synced, and never
-// replaces anything: false when the name exists or any step fails, and
-// then nothing is left under the name.
+// Writes `count` bytes as a new file under the name, readable by this user
+// alone, and never replaces anything nor follows a link under the name:
+// false when the name exists or any step fails, and then nothing is left
+// under the name. The name appears only with the whole contents behind it.
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count);
 
 // Why the last read_file, replace_file or create_new_file failed, in a few

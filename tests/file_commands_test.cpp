@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "platform/files_testing.h"
+#include "files_testing.h"
+#ifndef _WIN32
+#include "other_user.h"
+#endif
 #include "screen/screen.h"
 #include "support.h"
 
@@ -574,5 +577,48 @@ TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
               waits);
     EXPECT_EQ((Bytes{'r', 'o'}), read_bytes("ro.ss"));
 }
+
+#ifndef _WIN32
+TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    fs::create_directory("shared");
+    ASSERT_EQ(0, chmod("shared", 01777));
+    fs::create_directory("victim");
+    write_bytes("victim/precious.txt", {'p'});
+    ASSERT_EQ(0, symlink("../victim/precious.txt", "shared/report.ss"));
+    ASSERT_EQ(0, lchown("shared/report.ss", NOBODY, NOGROUP));
+    const auto waits = waits_during(save_file, "shared/report.ss\ryk\x1b", [] {});
+    EXPECT_EQ((std::vector<std::string>{"prompt []", EXISTS, FILE_ERROR, "prompt [shared/report.ss]",
+                                        "returned edit_ok=0"}),
+              waits);
+    EXPECT_EQ(Bytes{'p'}, read_bytes("victim/precious.txt"));
+    EXPECT_EQ(std::vector<std::string>{"report.ss"}, listing("shared"));
+}
+
+// The user's own file in a folder only root may write: Save, and so Exit,
+// get through.
+TEST_F(FileCommands, SaveOfOnesOwnFileInAFolderOneMayNotWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+    fs::create_directory("locked");
+    write_bytes("locked/plan.ss", {'o', 'l', 'd'});
+    ASSERT_EQ(0, chown("locked/plan.ss", NOBODY, NOGROUP));
+    const auto run = run_as_nobody([](int) {
+        start_fresh();
+        type("locked/plan.ss");
+        press({K_ENTER, 'y'});
+        try {
+            save_file();
+        } catch (const KeysExhausted&) {
+            return false;  // still asking: the save failed
+        }
+        return edit_ok == 1;
+    });
+    ASSERT_NE(100, run.status) << "cannot become nobody";
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(magic_and_zeros(), read_bytes("locked/plan.ss"));
+    EXPECT_EQ(std::vector<std::string>{"plan.ss"}, listing("locked"));
+}
+#endif
 
 }  // namespace

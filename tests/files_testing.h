@@ -1,0 +1,29 @@
+// Failure switches for tests of the file layer, defined by the tests' own
+// version of the file layer's system calls (file_faults.cpp): one step of
+// the next replace_file, create_new_file or read_file fails as a full
+// disk, a bad sector or another user would make it fail. The programs
+// have none of this.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+enum class FileFault {
+    none,
+    create,         // a new file cannot be created (no room for it)
+    write,          // a write fails once `after` bytes have been written
+    sync,
+    close,
+    rename,
+    read,           // a read fails once `after` bytes have been read
+    truncate,
+    no_hard_links,  // linking a second name fails, as on a file system without hard links
+    taken,          // someone else creates each of the next `after` new names just before we do
+};
+
+// Arms one fault; it fires once and then disarms itself.
+void files_inject_fault(FileFault fault, size_t after = 0);
+
+// Runs `watch` after every system call of the file layer, with the call's
+// name ("openat", "write", ...); an empty function stops the watching.
+void files_watch_calls(std::function<void(const char* call)> watch);
