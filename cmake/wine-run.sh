@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine in the given prefix, creating the
+# prefix on first use (once, whatever runs at the same time):
+#   wine-run.sh PREFIX PROGRAM.exe ARGS...
+# No display, no Mono or Gecko prompts, no wine diagnostics on stderr.
+set -eu
+prefix=$1
+shift
+mkdir -p "$prefix"
+export WINEPREFIX=$prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=
+if [ ! -f "$prefix/system.reg" ]; then
+    (
+        flock 9
+        [ -f "$prefix/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+    ) 9>"$prefix.lock"
+fi
+exec wine "$@"
