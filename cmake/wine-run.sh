@@ -4,7 +4,7 @@
 #   wine-run.sh PREFIX PROGRAM.exe ARGS...
 # No display, no Mono or Gecko prompts, no wine diagnostics on stderr.
 set -eu
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix

@@ -9,7 +9,8 @@
 //
 // Ways out, each of which hands the console back first:
 //   Ctrl-C, Ctrl-Break: the program's interrupt-key handler, status 0.
-//   The console closing, input ending: the hang-up handler, status 129.
+//   The console closing or going away, input ending: the hang-up
+//     handler, status 129.
 // The console sends no event for every change of its window's size (wine
 // sends none at all), so the size is read again before each wait and at
 // least a few times a second while waiting.
@@ -32,7 +33,7 @@ static_assert(FOREGROUND_BLUE == 0x01 && FOREGROUND_INTENSITY == 0x08 && BACKGRO
 
 namespace {
 
-constexpr int SHOWN_ROWS = SCREEN_ROWS - 1;  // row 24 holds shadow cells only
+constexpr int SHOWN_ROWS = SCREEN_ROWS - 1;  // the least shown: row 24 holds shadow cells only
 constexpr int HANGUP_STATUS = 129;           // as a shell reports SIGHUP
 constexpr DWORD SIZE_POLL_MS = 250;
 constexpr WORD MESSAGE_LOOK = 0x07;
@@ -278,7 +279,9 @@ void present() {
         message_shown = true;
         return;
     }
-    for (int row = 0; row < SHOWN_ROWS; ++row) {
+    // At 80 x 24 the shadow row 24 is left out.
+    const int rows = window_rows < SCREEN_ROWS ? window_rows : SCREEN_ROWS;
+    for (int row = 0; row < rows; ++row) {
         int first = SCREEN_COLS, last = -1;
         for (int col = 0; col < SCREEN_COLS; ++col) {
             const int i = 2 * (row * SCREEN_COLS + col);
@@ -413,6 +416,10 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
 void wait_for_keys() {
     HANDLE waits[2] = {input, wake};
     const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, SIZE_POLL_MS);
+    // A console whose terminal has gone (wine's, on a hung-up tty) just
+    // stops sending events; it answers no question about itself either.
+    DWORD mode = 0;
+    if (woke == WAIT_TIMEOUT && !GetConsoleMode(input, &mode)) hang_up();
     if (woke == WAIT_TIMEOUT || woke == WAIT_OBJECT_0 + 1) return;
     if (woke != WAIT_OBJECT_0) hang_up();
     INPUT_RECORD records[16];
