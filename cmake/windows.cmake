@@ -2,7 +2,8 @@
 # cross-compiling with cmake/mingw-w64.cmake.
 
 # One static .exe per program: it needs no DLL but the system's own.
-add_link_options(-static)
+# A release build is stripped as well.
+add_link_options(-static $<$<CONFIG:Release>:-s>)
 set(FILES_SOURCE platform/files_windows.cpp)
 
 # CLI11 and nlohmann-json are header-only. Their Debian headers are used
