@@ -315,7 +315,7 @@ void hand_back() {
 [[noreturn]] void hang_up() {
     hand_back();
     if (hangup_handler) hangup_handler();
-    ExitProcess(HANGUP_STATUS);
+    std::exit(HANGUP_STATUS);
 }
 
 void act_on_events() {
@@ -333,16 +333,23 @@ struct VirtualKey {
     uint8_t byte;
 };
 constexpr VirtualKey VIRTUAL_KEYS[] = {
-    {VK_UP, SCAN_UP, 0},       {VK_DOWN, SCAN_DOWN, 0},     {VK_LEFT, SCAN_LEFT, 0},
-    {VK_RIGHT, SCAN_RIGHT, 0}, {VK_HOME, SCAN_HOME, 0},     {VK_END, SCAN_END, 0},
-    {VK_PRIOR, SCAN_PGUP, 0},  {VK_NEXT, SCAN_PGDN, 0},          {VK_INSERT, SCAN_INSERT, 0},
-    {VK_DELETE, SCAN_DELETE, 0}, {VK_F1, SCAN_F1, 0},       {VK_F2, 0x3C, 0},
-    {VK_F3, 0x3D, 0},          {VK_F4, 0x3E, 0},            {VK_F5, 0x3F, 0},
-    {VK_F6, 0x40, 0},          {VK_F7, 0x41, 0},            {VK_F8, 0x42, 0},
-    {VK_F9, 0x43, 0},          {VK_F10, SCAN_F10, 0},       {VK_F11, SCAN_F11, 0},
-    {VK_F12, SCAN_F12, 0},         {VK_ESCAPE, 0, ESC_KEY},     {VK_RETURN, 0, ENTER_KEY},
-    {VK_BACK, 0, BACKSPACE_KEY}, {VK_TAB, 0, '\t'},
+    {VK_UP, SCAN_UP, 0},          {VK_DOWN, SCAN_DOWN, 0},   {VK_LEFT, SCAN_LEFT, 0},
+    {VK_RIGHT, SCAN_RIGHT, 0},    {VK_HOME, SCAN_HOME, 0},   {VK_END, SCAN_END, 0},
+    {VK_PRIOR, SCAN_PGUP, 0},     {VK_NEXT, SCAN_PGDN, 0},   {VK_INSERT, SCAN_INSERT, 0},
+    {VK_DELETE, SCAN_DELETE, 0},  {VK_F1, SCAN_F1, 0},       {VK_F2, 0x3C, 0},
+    {VK_F3, 0x3D, 0},             {VK_F4, 0x3E, 0},          {VK_F5, 0x3F, 0},
+    {VK_F6, 0x40, 0},             {VK_F7, 0x41, 0},          {VK_F8, 0x42, 0},
+    {VK_F9, 0x43, 0},             {VK_F10, SCAN_F10, 0},     {VK_F11, SCAN_F11, 0},
+    {VK_F12, SCAN_F12, 0},        {VK_ESCAPE, 0, ESC_KEY},   {VK_RETURN, 0, ENTER_KEY},
+    {VK_BACK, 0, BACKSPACE_KEY},  {VK_TAB, 0, '\t'},
 };
+
+// F1 to F10 and the cursor block, whose scan codes the PC passes on as
+// they are.
+bool is_pc_extended_scan(WORD scan) {
+    return (scan >= SCAN_F1 && scan <= SCAN_F10) || (scan >= SCAN_HOME && scan <= SCAN_DELETE && scan != 0x4A &&
+                                                     scan != 0x4C && scan != 0x4E);
+}
 
 bool is_modifier(WORD vk) {
     switch (vk) {
@@ -370,10 +377,9 @@ void queue_character(wchar_t unit) {
     if (code == 0x0E) return queue_extended(SCAN_INSERT);  // Ctrl-N
     if (code == 0x06) return queue_extended(SCAN_F10);     // Ctrl-F
     if (code == 0x1A) return;                               // Ctrl-Z: no job control here
-    if (code < 0x20 || code == 0x7F) {
-        if (code == 0x7F) return queue_byte(BACKSPACE_KEY);
-        return queue_byte(uint8_t(code));  // control keys stay their bytes, as DOS gave them
-    }
+    if (code == 0x7F) return queue_byte(BACKSPACE_KEY);
+    // The other control keys stay their bytes, as DOS delivered them.
+    if (code < 0x20) return queue_byte(uint8_t(code));
     const int byte = cp437_from_unicode(code);
     if (byte > 0) queue_byte(uint8_t(byte));
 }
@@ -407,6 +413,8 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
             queue_extended(SCAN_F10);
         } else if (unit != 0) {
             queue_character(unit);
+        } else if (is_pc_extended_scan(key.wVirtualScanCode)) {
+            queue_extended(uint8_t(key.wVirtualScanCode));  // a console that gave no virtual key
         }
     }
 }
