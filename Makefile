@@ -4,9 +4,11 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+WINDOWS_BUILD := build-windows
 
 .PHONY: all setup build run test test-asan fuzz random-keys install clean
 .PHONY: setup-package package package-windows test-package
+.PHONY: setup-windows windows test-windows
 
 all: build
 
@@ -42,11 +44,25 @@ KEYS ?= 20000000
 random-keys: build
 	RANDOM_KEYS=$(KEYS) ./$(BUILD)/tests/random_keys_test
 
+# The Windows console build: static siftsort.exe and siftsort-tool.exe,
+# cross-compiled with mingw-w64 and tested under wine. The native build is
+# there to check that both save the same bytes for the same keys.
+setup-windows: setup
+	@bash scripts/setup.sh --windows
+
+windows: setup-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DSIFTSORT_NATIVE=$(abspath $(BUILD))/siftsort
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: build windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
+
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
 
 # Packaging: the Debian package and the Windows zip, named with the
 # project version of CMakeLists.txt.

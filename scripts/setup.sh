@@ -9,6 +9,12 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmu
 # A make target may need more: it names them as arguments.
 packages+=("$@")
 
+# With --windows: also the cross compiler, wine and googletest's sources.
+if [ "${1:-}" = --windows ]; then
+  packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+            libcli11-dev nlohmann-json3-dev tmux python3 util-linux)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -2,9 +2,11 @@
 // the notices, and what ends up on disk and in the tables. Each test runs
 // in a fresh temporary directory.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +25,7 @@
 #endif
 #include "screen/screen.h"
 #include "support.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -148,20 +151,20 @@ struct Snapshot {
 class FileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(nullptr, getcwd(previous_dir, sizeof previous_dir));
-        char pattern[] = "/tmp/siftsort-files-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-        ASSERT_EQ(0, chdir(dir.c_str()));
+        previous_dir = fs::current_path();
+        dir = make_temp_dir("siftsort-files").string();
+        fs::current_path(dir);
         start_fresh();
     }
     void TearDown() override {
         files_inject_fault(FileFault::none);
+#ifndef _WIN32
         if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
-        ASSERT_EQ(0, chdir(previous_dir));
+#endif
+        fs::current_path(previous_dir);
         fs::remove_all(dir);
     }
-    char previous_dir[PATH_MAX];
+    fs::path previous_dir;
     std::string dir;
     std::string mounted;
 };
@@ -502,6 +505,8 @@ TEST_F(FileCommands, FailedSaveLeavesTheOldFileAndNoTemporary) {
     }
 }
 
+#ifndef _WIN32
+// What POSIX alone has: mounts, symbolic links for anyone, permission bits.
 TEST_F(FileCommands, FullDiskLeavesTheOldFile) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     fs::create_directory("small");
@@ -577,6 +582,7 @@ TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
               waits);
     EXPECT_EQ((Bytes{'r', 'o'}), read_bytes("ro.ss"));
 }
+#endif
 
 #ifndef _WIN32
 TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {

@@ -1,7 +1,6 @@
 // The command menu: selection, each command, and F10 from the main screen.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "screen/screen.h"
 #include "support.h"
+#include "temp_dir.h"
 #include "ui/ui.h"
 
 namespace {
@@ -149,8 +149,7 @@ class MenuFiles : public Menu {
 protected:
     void SetUp() override {
         Menu::SetUp();
-        char pattern[] = "/tmp/siftsort-menu-XXXXXX";
-        dir = mkdtemp(pattern);
+        dir = make_temp_dir("siftsort-menu");
         old_dir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }

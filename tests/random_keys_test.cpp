@@ -3,7 +3,6 @@
 // may have left the screen. RANDOM_KEYS sets the number of keys.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "screen/screen.h"
 #include "support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ TEST(RandomKeys, TableRulesAndScreenBoundsHoldAfterEveryKey) {
     keys_tried = 0;
     first_fault = nullptr;
 
-    char pattern[] = "/tmp/siftsort-random-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(pattern);
+    const std::filesystem::path dir = make_temp_dir("siftsort-random");
     const auto old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
 

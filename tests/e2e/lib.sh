@@ -4,6 +4,8 @@
 # and starts with
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_init "$1"
+# With SIFTSORT_LAUNCH set (a command and its arguments, e.g. a wine
+# launcher), the program is run through it: PROGRAM may then be a .exe.
 # Every wait polls the screen or a file with a time limit (E2E_TIMEOUT
 # seconds, 10 unless set) and fails the test with the screen printed when
 # the limit passes; nothing waits for a fixed time.
@@ -47,6 +49,7 @@
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_PROGRAM=
+E2E_LAUNCH=${SIFTSORT_LAUNCH:-}
 E2E_DIR=
 E2E_SOCKET=
 E2E_TARGET=main
@@ -99,7 +102,7 @@ export $(printf '%s' "$2" | cut -d= -f1)=$(_e2e_quote "${2#*=}")"; shift 2 ;;
     cat >"$E2E_DIR/run.sh" <<EOF
 echo \$\$ >pid.tmp && mv pid.tmp pid
 $env_lines
-exec $(_e2e_quote "$E2E_PROGRAM")$args
+exec $E2E_LAUNCH $(_e2e_quote "$E2E_PROGRAM")$args
 EOF
     # The exit status comes last, once stty has been read after the program.
     local run='stty -g >before; sh ./run.sh; rc=$?; times >times; stty -g >after.tmp; mv after.tmp after; echo $rc >rc.tmp; mv rc.tmp rc'

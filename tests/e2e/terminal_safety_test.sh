@@ -33,7 +33,11 @@ e2e_step "the program on a recorded terminal"
 # The recorder stands between the pane and the program: keys pass through
 # to it and the pane shows what it writes.
 E2E_PROGRAM=$(command -v python3)
-e2e_start -- "$HERE/pty_record.py" "$LOG" "$SIFTSORT"
+launch=$E2E_LAUNCH
+E2E_LAUNCH=
+# shellcheck disable=SC2086  # the launcher is a command and its arguments
+e2e_start -- "$HERE/pty_record.py" "$LOG" $launch "$SIFTSORT"
+E2E_LAUNCH=$launch
 E2E_PROGRAM=$SIFTSORT
 e2e_wait_for "<Press any key>"
 title=$(_e2e_tmux display -p -t "$E2E_TARGET" '#{pane_title}')

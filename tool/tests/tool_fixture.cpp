@@ -10,6 +10,7 @@
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
+#include "tests/temp_dir.h"
 #include "tool/tool.h"
 
 void clear_tables() {
@@ -50,9 +51,7 @@ void build_worked_example() {
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "siftsort-tool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
+    dir_ = make_temp_dir("siftsort-tool").string();
 }
 
 TempDir::~TempDir() {

@@ -1,0 +1,40 @@
+# The Windows parts of the build, included by the top CMakeLists.txt when
+# cross-compiling with cmake/mingw-w64.cmake.
+
+# One static .exe per program: it needs no DLL but the system's own.
+# A release build is stripped as well.
+add_link_options(-static $<$<CONFIG:Release>:-s>)
+set(FILES_SOURCE platform/files_windows.cpp)
+set(FILE_CALLS_SOURCE platform/file_calls_windows.cpp)
+
+# CLI11 and nlohmann-json are header-only. Their Debian headers are used
+# from a folder holding only them, so that the cross compiler never sees
+# the rest of the build machine's /usr/include.
+set(THIRD_PARTY_INCLUDE ${CMAKE_BINARY_DIR}/third_party/include)
+file(MAKE_DIRECTORY ${THIRD_PARTY_INCLUDE})
+foreach(header_dir CLI nlohmann)
+  if(NOT EXISTS ${THIRD_PARTY_INCLUDE}/${header_dir})
+    if(NOT EXISTS /usr/include/${header_dir})
+      message(FATAL_ERROR "/usr/include/${header_dir} is missing: install libcli11-dev and nlohmann-json3-dev")
+    endif()
+    file(CREATE_LINK /usr/include/${header_dir} ${THIRD_PARTY_INCLUDE}/${header_dir} SYMBOLIC)
+  endif()
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
+
+# googletest from the sources Debian installs, built by the same toolchain.
+set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources")
+if(NOT EXISTS ${GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "${GOOGLETEST_SOURCE} is missing: install googletest")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE -w)
+target_compile_options(gtest_main PRIVATE -w)
+
+# The end-to-end tests run the .exe through this launcher.
+set(SIFTSORT_LAUNCH "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix")

@@ -1,0 +1,109 @@
+# The Windows build and the native one save the same bytes for the same
+# keys. Both run the same session in turn, each in tmux (the .exe through
+# SIFTSORT_LAUNCH): criteria with accented names and signed priorities,
+# one of them deleted, objects with ratings, one edited, then Save under a
+# name with an accented letter. The two files must be equal byte for byte
+# and both saved under the same UTF-8 name.
+#   SIFTSORT_NATIVE=/path/to/siftsort SIFTSORT_LAUNCH="wine ..." \
+#     bash tests/e2e/same_file_as_native.sh /path/to/siftsort.exe
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+E2E_TIMEOUT=30
+WINDOWS_PROGRAM=$E2E_PROGRAM
+WINDOWS_LAUNCH=$E2E_LAUNCH
+NATIVE_PROGRAM=${SIFTSORT_NATIVE:-}
+[ -n "$NATIVE_PROGRAM" ] && [ -x "$NATIVE_PROGRAM" ] ||
+    e2e_fail "SIFTSORT_NATIVE must name the native build's siftsort (now '$NATIVE_PROGRAM')"
+
+add_criterion() {  # row name sign steps-from-the-middle (negative: Left)
+    local steps=$4 keys=()
+    e2e_keys IC
+    e2e_type "$2"
+    e2e_wait_cells "$1" 10 40 "$2"
+    e2e_keys Enter
+    [ "$3" = "-" ] && e2e_type "-"
+    e2e_keys Enter
+    while [ "$steps" -gt 0 ]; do keys+=(Right); steps=$((steps - 1)); done
+    while [ "$steps" -lt 0 ]; do keys+=(Left); steps=$((steps + 1)); done
+    e2e_keys "${keys[@]}" Enter
+    e2e_wait_cells "$1" 52 1 "$3"
+}
+
+add_object() {  # name steps-from-Medium...
+    local name=$1 s keys
+    shift
+    e2e_keys IC
+    e2e_type "$name"
+    e2e_wait_cells 6 12 51 "$name"
+    e2e_keys Enter
+    for s in "$@"; do
+        keys=()
+        while [ "$s" -gt 0 ]; do keys+=(Right); s=$((s - 1)); done
+        while [ "$s" -lt 0 ]; do keys+=(Left); s=$((s + 1)); done
+        e2e_keys "${keys[@]}" Enter
+    done
+}
+
+# One whole session, ending with a Save under $1 and Ctrl-C.
+session() {
+    e2e_start
+    e2e_wait_for "<Press any key>"
+    e2e_keys Space
+    e2e_wait_gone "<Press any key>"
+    e2e_wait_for "╡ Press <F10> For Menu ╞"
+
+    add_criterion 9 "Größe" + 2
+    add_criterion 10 "Prix à payer" - -1
+    add_criterion 11 "Lärm" - 4
+    add_criterion 12 "Ruhe" + -4
+    e2e_step "the second criterion deleted"
+    e2e_keys Down
+    e2e_keys DC
+    e2e_wait_cells 10 10 40 "Lärm"
+    e2e_wait_cells 11 10 40 "Ruhe"
+
+    e2e_step "objects and their ratings"
+    e2e_keys F10 i Enter
+    e2e_wait_for "╡ Press <ESC> To Return ╞"
+    add_object "Café Noir" 2 -1 0
+    add_object "Thé" -2 1 1
+    add_object "Zebra ½" 0 0 -2
+    e2e_wait_for "Ranking :"
+    e2e_keys Escape
+    e2e_wait_for "╡ Press <F10> For Menu ╞"
+    e2e_wait_gone "Press <ESC> To Return"
+
+    e2e_step "Save as $1"
+    e2e_keys F10 s Enter
+    e2e_wait_for "Enter file name"
+    e2e_type "$1"
+    e2e_wait_for "$1"
+    e2e_keys Enter
+    e2e_wait_gone "Enter file name"
+    e2e_wait_cells 5 9 60 "$1"
+    e2e_keys C-c
+    e2e_expect_status 0
+    _e2e_tmux kill-server
+}
+
+e2e_step "the native build"
+E2E_PROGRAM=$NATIVE_PROGRAM
+E2E_LAUNCH=
+mkdir "$E2E_DIR/native"
+session "native/café.ss"
+
+e2e_step "the Windows build"
+E2E_PROGRAM=$WINDOWS_PROGRAM
+E2E_LAUNCH=$WINDOWS_LAUNCH
+mkdir "$E2E_DIR/windows"
+session "windows/café.ss"
+
+native=$E2E_DIR/native/café.ss
+windows=$E2E_DIR/windows/café.ss
+[ -f "$native" ] || e2e_fail "the native build saved no native/café.ss: $(ls "$E2E_DIR/native")"
+[ -f "$windows" ] || e2e_fail "the Windows build saved no windows/café.ss: $(ls "$E2E_DIR/windows")"
+[ "$(wc -c <"$native")" -eq 1811 ] || e2e_fail "the native file is $(wc -c <"$native") bytes"
+cmp "$native" "$windows" >&2 || e2e_fail "the Windows build saved other bytes than the native one"
+# Not the empty tables: the names went out in code page 437.
+LC_ALL=C grep -qa "$(printf 'Gr\x94\xe1e')" "$native" || e2e_fail "the saved file does not hold the first criterion"
+echo "PASS"
