@@ -31,12 +31,29 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size) { return operator new(size); }
+
+// The sorts ask for their buffers this way, and manage without.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new(size, nothrow); }
+
 // The compiler takes free() here for a mismatch with new; it is the
 // matching release of the malloc() above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -82,14 +99,8 @@ FailedRun run_with_failure_after(long allowed, const std::vector<std::string>& a
 
 TEST(Memory, EveryFailedAllocationEndsTheCommandWithAMessage) {
     TempDir dir;
-    clear_tables();
-    for (int k = 0; k < 10; ++k) add_criterion(std::string(40, char('A' + k)), k % 2 ? -9 : 9);
-    for (int j = 0; j < 20; ++j) {
-        std::vector<int> ratings;
-        for (int k = 0; k < 10; ++k) ratings.push_back(1 + (j * 3 + k) % 5);
-        add_object(std::string(50, char('a' + j)), ratings);
-    }
-    const std::string file = save_tables(dir, "wide.dat");
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
     // Small: every run of import syncs the file it writes.
     write_text(dir.path("sheet.csv"), "Object,Price (-3),Quality (+5)\r\nAlpha,4,3\r\nBravo,2,4\r\n");
     const std::vector<std::vector<std::string>> commands{
