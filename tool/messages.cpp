@@ -81,6 +81,12 @@ std::string quoted_path(std::string_view path) {
     return text;
 }
 
+std::string not_a_file(const std::string& path, const char* what) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    return type_reason(st.st_mode, what);
+}
+
 std::string unreadable_reason(const std::string& path, const char* what) {
     const std::string read_failure = file_failure_reason();
     struct stat st;

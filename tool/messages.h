@@ -13,6 +13,11 @@ std::string shown(std::string_view text);
 // A path in a message: shown, between single quotes.
 std::string quoted_path(std::string_view path);
 
+// What stands under `path` when it is neither a regular file nor missing,
+// for a message: "it is a directory", "it is a device, not a data file";
+// "" for a regular file or no file.
+std::string not_a_file(const std::string& path, const char* what);
+
 // Why `path` cannot be read as `what` ("a data file", "a sheet"), once an
 // open or a read has failed: "it is a directory", "it is a FIFO, not a
 // data file", "permission denied", ...

@@ -1,6 +1,9 @@
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -109,7 +112,8 @@ int run_export(const Request& request, std::ostream& out, std::ostream& err) {
 // it is refused unread, from a file or from standard input alike.
 constexpr size_t SHEET_LIMIT = 1 << 20;
 
-// Reads standard input up to the limit, and no further.
+// Reads standard input up to the limit, and no further; -1 when a read
+// fails (a directory given as input, a device error).
 long read_standard_input(uint8_t* buffer, size_t capacity) {
     std::streambuf* input = std::cin.rdbuf();
     size_t done = 0;
@@ -119,7 +123,7 @@ long read_standard_input(uint8_t* buffer, size_t capacity) {
         if (n <= 0) break;
         done += size_t(n);
     }
-    return long(done);
+    return std::ferror(stdin) ? -1 : long(done);
 }
 
 // Reads the sheet into text; "-" reads standard input.
@@ -134,7 +138,10 @@ bool read_sheet(const std::string& path, std::string& text, std::string& message
     const long size = standard_input ? read_standard_input(buffer, sizeof buffer)
                                      : read_file(path.c_str(), buffer, sizeof buffer);
     if (size < 0) {
-        message = "cannot read " + name + ": " + unreadable_reason(path, "a sheet");
+        message = "cannot read " + name + ": " +
+                  (standard_input ? std::string(std::strerror(errno)) : unreadable_reason(path, "a sheet"));
+        if (message.ends_with("it is a FIFO, not a sheet"))
+            message += "; to import from a pipe, give - and send the sheet to standard input";
         return false;
     }
     if (size_t(size) == sizeof buffer) {
@@ -150,6 +157,8 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     if (request.file == "-")
         return refuse(err, "import writes a data file, not standard output; name the file to write "
                            "(./- for a file named -)");
+    if (const std::string kind = not_a_file(request.file, "a data file"); !kind.empty())
+        return fail(err, "cannot write " + file + ": " + kind);
     if (!request.force && file_exists(request.file.c_str()))
         return fail(err, file + " already exists; give --force to replace it, or choose another name");
     std::string text, message;

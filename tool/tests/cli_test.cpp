@@ -169,17 +169,20 @@ struct UnreadableCase {
     std::string path;
     const char* reason;  // then ", not a data file" or ", not a sheet" where it says what the path is
     bool says_what_it_is_not;
+    const char* sheet_advice;
 };
 
 TEST(Command, ANameThatIsNotAFileSaysWhatItIs) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
     ASSERT_EQ(symlink(dir.path("gone").c_str(), dir.path("dangling").c_str()), 0);
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
     const UnreadableCase cases[] = {
-        {"FIFO", dir.path("pipe"), "it is a FIFO", true},
-        {"device", "/dev/zero", "it is a device", true},
-        {"directory", dir.path(""), "it is a directory", false},
-        {"dangling link", dir.path("dangling"), "it is a symbolic link to a file that does not exist", false},
+        {"FIFO", dir.path("pipe"), "it is a FIFO", true,
+         "; to import from a pipe, give - and send the sheet to standard input"},
+        {"device", "/dev/zero", "it is a device", true, ""},
+        {"directory", dir.path(""), "it is a directory", false, ""},
+        {"dangling link", dir.path("dangling"), "it is a symbolic link to a file that does not exist", false, ""},
     };
     for (const auto& c : cases) {
         const ToolRun rank = run_tool_with({"rank", c.path});
@@ -189,7 +192,14 @@ TEST(Command, ANameThatIsNotAFileSaysWhatItIs) {
         const ToolRun import = run_tool_with({"import", c.path, dir.path("set.dat")});
         EXPECT_EQ(import.status, 1) << c.what;
         EXPECT_EQ(import.err, "siftsort-tool: cannot read '" + c.path + "': " + c.reason +
-                                  (c.says_what_it_is_not ? ", not a sheet" : "") + "\n");
+                                  (c.says_what_it_is_not ? ", not a sheet" : "") + c.sheet_advice + "\n");
+        // Nor can any of them be the data file that import writes; a
+        // dangling link can, as a save makes the file it points to.
+        if (std::string(c.what) == "dangling link") continue;
+        const ToolRun target = run_tool_with({"import", dir.path("sheet.csv"), c.path, "--force"});
+        EXPECT_EQ(target.status, 1) << c.what;
+        EXPECT_EQ(target.err, "siftsort-tool: cannot write '" + c.path + "': " + c.reason +
+                                  (c.says_what_it_is_not ? ", not a data file" : "") + "\n");
     }
 }
 

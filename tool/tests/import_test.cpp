@@ -334,6 +334,13 @@ TEST_F(ImportCommand, StandardInputHasTheSizeLimitOfAFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
 }
 
+TEST_F(ImportCommand, AFailedReadOfStandardInputSaysSo) {
+    const ToolRun run = run_tool_process({"import", "-", dir.path("set.dat")}, StandardOutput::captured, dir.path(""));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("siftsort-tool: cannot read standard input: ") + std::strerror(EISDIR) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
+}
+
 TEST_F(ImportCommand, StandardOutputIsNoDataFile) {
     write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
     const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), "-"});

@@ -109,9 +109,10 @@ std::string read_all(int fd) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void exec_tool(const std::vector<const char*>& argv, StandardOutput output, int out_pipe, int err_pipe) {
-    const int null_input = open("/dev/null", O_RDONLY);
-    if (null_input < 0 || dup2(null_input, 0) < 0 || dup2(err_pipe, 2) < 0) _exit(126);
+[[noreturn]] void exec_tool(const std::vector<const char*>& argv, StandardOutput output, const char* input,
+                            int out_pipe, int err_pipe) {
+    const int input_fd = open(input, O_RDONLY);
+    if (input_fd < 0 || dup2(input_fd, 0) < 0 || dup2(err_pipe, 2) < 0) _exit(126);
     if (output == StandardOutput::captured && dup2(out_pipe, 1) < 0) _exit(126);
     if (output == StandardOutput::full) {
         const int full = open("/dev/full", O_WRONLY);
@@ -139,7 +140,7 @@ void write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-ToolRun run_tool_process(const std::vector<std::string>& args, StandardOutput output) {
+ToolRun run_tool_process(const std::vector<std::string>& args, StandardOutput output, const std::string& input) {
     std::vector<const char*> argv{TOOL_BINARY};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -147,7 +148,7 @@ ToolRun run_tool_process(const std::vector<std::string>& args, StandardOutput ou
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) exec_tool(argv, output, out_pipe[1], err_pipe[1]);
+    if (child == 0) exec_tool(argv, output, input.c_str(), out_pipe[1], err_pipe[1]);
     close(out_pipe[1]);
     close(err_pipe[1]);
     // The tool's output is small: reading one pipe after the other cannot
