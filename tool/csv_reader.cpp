@@ -1,5 +1,7 @@
 #include "tool/csv_reader.h"
 
+#include <cstdio>
+
 namespace {
 
 struct Decoded {
@@ -128,9 +130,20 @@ bool blank_record(const CsvRecord& record) {
     return true;
 }
 
+static bool shows_nothing(char32_t u) {
+    return u == BYTE_ORDER_MARK || (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2060 && u <= 0x2064) || (u >= 0x2066 && u <= 0x2069);
+}
+
 std::string printable_utf8(std::u32string_view text) {
     std::string out;
     for (char32_t u : text) {
+        if (shows_nothing(u)) {
+            char name[16];
+            std::snprintf(name, sizeof name, "<U+%04X>", unsigned(u));
+            out += name;
+            continue;
+        }
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = 0xFFFD;
         if (u < 0x80) {
             out += char(u);

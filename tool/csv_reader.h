@@ -40,6 +40,10 @@ bool read_csv(std::string_view text, std::vector<CsvRecord>& records, std::vecto
 // spreadsheet writes for an empty row.
 bool blank_record(const CsvRecord& record);
 
-// A character for a message, with control characters shown as U+FFFD so
-// that a message cannot act on the terminal.
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+
+// Text for a message: control characters shown as U+FFFD, so that a
+// message cannot act on the terminal, and characters that show nothing
+// (a byte-order mark, zero-width and direction marks) named, such as
+// <U+FEFF>, so that the user sees what is there.
 std::string printable_utf8(std::u32string_view text);

@@ -73,8 +73,13 @@ void print_wrapped(std::ostream& out, std::string_view line, int indent, int han
     out << std::string(size_t(margin), ' ') << line << '\n';
 }
 
+bool read_as_formula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 std::string csv_text(std::string_view text) {
     std::string field = "\"";
+    if (read_as_formula(text) || text.starts_with(FORMULA_GUARD)) field += FORMULA_GUARD;
     for (const char c : text) {
         if (c == '"') field += '"';
         field += c;

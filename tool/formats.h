@@ -25,7 +25,16 @@ int text_table_width(const Table& table, int indent);
 // the lines after the first are indented by `hanging`.
 void print_wrapped(std::ostream& out, std::string_view line, int indent, int hanging);
 
-// A CSV text field: always quoted, quotes doubled.
+// Spreadsheets take a field that begins with one of = + - @ Tab CR for a
+// formula, quoted or not, and run it when the sheet opens.
+bool read_as_formula(std::string_view text);
+// What stops that: a leading apostrophe, which spreadsheets read as "this
+// is text". Import removes one, so a text that begins with it gets one
+// more and comes back whole.
+constexpr char FORMULA_GUARD = '\'';
+
+// A CSV text field: always quoted, quotes doubled, and guarded by an
+// apostrophe when it would be read as a formula or begins with one.
 std::string csv_text(std::string_view text);
 // Fields already formatted (see csv_text), ending in CR LF.
 void print_csv_row(std::ostream& out, const std::vector<std::string>& fields);

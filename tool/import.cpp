@@ -8,6 +8,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "platform/cp437.h"
+#include "tool/formats.h"
 
 namespace {
 
@@ -38,6 +39,17 @@ std::string quoted(std::u32string_view text) {
     result += printable_utf8(text);
     result += '"';
     return result;
+}
+
+// A name as export wrote it, less the apostrophe that keeps spreadsheets
+// from reading it as a formula.
+CsvField unguarded(const CsvField& f) {
+    CsvField name = f;
+    if (!name.text.empty() && name.text.front() == char32_t(FORMULA_GUARD)) {
+        name.text.erase(0, 1);
+        name.where.erase(name.where.begin());
+    }
+    return name;
 }
 
 void report(std::vector<Problem>& problems, SourcePosition at, std::string message) {
@@ -96,6 +108,8 @@ bool check_first_heading(const CsvRecord& header, std::vector<Problem>& problems
     if (same_words(trimmed(first.text), "Object")) return true;
     std::string message = "the first heading is " + quoted(first.text) + "; it must be \"Object\"";
     if (first.text.find(';') != std::u32string::npos) message += " (fields must be separated by commas, not semicolons)";
+    if (!first.text.empty() && first.text.front() == BYTE_ORDER_MARK)
+        message += " (the sheet begins with a second byte-order mark; save it again, or remove the mark)";
     report(problems, first.start, message);
     return false;
 }
@@ -107,7 +121,7 @@ int read_criteria(const CsvRecord& header, std::vector<Problem>& problems) {
     for (size_t j = 1; j < header.fields.size(); ++j)
         if (!trimmed(header.fields[j].text).empty()) last = int(j);
     for (int j = 1; j <= last; ++j) {
-        const CsvField& f = header.fields[size_t(j)];
+        const CsvField f = unguarded(header.fields[size_t(j)]);
         if (j > MAX_CRITERIA) {
             report(problems, f.start, "there are " + std::to_string(last) + " criteria; the limit is " +
                                           std::to_string(MAX_CRITERIA));
@@ -167,10 +181,10 @@ void read_ratings(const CsvRecord& header, int headed, const CsvRecord& row, Obj
     }
 }
 
-void read_objects(const std::vector<CsvRecord>& records, int headed, std::vector<Problem>& problems) {
+void read_objects(const std::vector<CsvRecord>& records, size_t header, int headed, std::vector<Problem>& problems) {
     int n = 0;
     bool over_limit = false;
-    for (size_t i = 1; i < records.size(); ++i) {
+    for (size_t i = header + 1; i < records.size(); ++i) {
         const CsvRecord& row = records[i];
         if (blank_record(row)) continue;
         Object spare{};  // checks the rows past the limit without storing them
@@ -180,10 +194,10 @@ void read_objects(const std::vector<CsvRecord>& records, int headed, std::vector
                    "this is object " + std::to_string(n + 1) + "; the limit is " + std::to_string(MAX_OBJECTS));
             over_limit = true;
         }
-        const CsvField& name = row.fields[0];
+        const CsvField name = unguarded(row.fields[0]);
         store_name(name, length_without_trailing_blanks(name.text, name.text.size()), o.name, OBJECT_NAME_WIDTH,
                    "the object name", problems);
-        read_ratings(records[0], headed, row, o, problems);
+        read_ratings(records[header], headed, row, o, problems);
         o.score = NEW_OBJECT_SCORE;  // in use until scored
         ++n;
     }
@@ -197,14 +211,18 @@ bool import_tables(std::string_view csv, std::vector<Problem>& problems) {
     std::vector<CsvRecord> records;
     const size_t before = problems.size();
     if (!read_csv(csv, records, problems)) return false;
-    if (records.empty()) {
-        report(problems, {1, 1}, "the file is empty; its first row must hold the headings: \"Object\" and one "
-                                 "per criterion, such as \"Price (-3)\"");
+    // Empty rows are ignored everywhere, above the headings too.
+    size_t header = 0;
+    while (header < records.size() && blank_record(records[header])) ++header;
+    if (header == records.size()) {
+        report(problems, {1, 1}, std::string(records.empty() ? "the file is empty" : "the file holds only empty rows") +
+                                     "; its first row must hold the headings: \"Object\" and one "
+                                     "per criterion, such as \"Price (-3)\"");
         return false;
     }
-    if (!check_first_heading(records[0], problems)) return false;
-    const int headed = read_criteria(records[0], problems);
-    read_objects(records, headed, problems);
+    if (!check_first_heading(records[header], problems)) return false;
+    const int headed = read_criteria(records[header], problems);
+    read_objects(records, header, headed, problems);
     if (problems.size() != before) {
         std::stable_sort(problems.begin() + long(before), problems.end(), [](const Problem& a, const Problem& b) {
             return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;

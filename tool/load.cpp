@@ -6,6 +6,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "platform/files.h"
+#include "tool/messages.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ bool starts_with_magic(const uint8_t* bytes, long size) {
 }
 
 std::string not_a_data_file(const std::string& path) {
-    return "'" + path + "' is not a Sift & Sort data file (it does not begin with \"" +
+    return quoted_path(path) + " is not a Sift & Sort data file (it does not begin with \"" +
            FILE_MAGIC + "\"); give the name of a file saved by siftsort or written by "
            "'siftsort-tool import'";
 }
 
 std::string damaged(const std::string& path, const std::string& rule) {
-    return "'" + path + "' is damaged: " + rule +
+    return quoted_path(path) + " is damaged: " + rule +
            "; restore a copy of it, or rebuild it from a spreadsheet with 'siftsort-tool import'";
 }
 
@@ -28,13 +29,13 @@ std::string damaged(const std::string& path, const std::string& rule) {
 
 bool load_ranked_tables(const std::string& path, std::string& message) {
     if (!file_exists(path.c_str())) {
-        message = "cannot open '" + path + "': no such file; check the name and the directory";
+        message = "cannot open " + quoted_path(path) + ": no such file; check the name and the directory";
         return false;
     }
     static uint8_t image[DATA_FILE_SIZE];
     const long size = read_file(path.c_str(), image, sizeof image);
     if (size < 0) {
-        message = "cannot read '" + path + "': it is a directory or you lack permission to read it";
+        message = "cannot read " + quoted_path(path) + ": " + unreadable_reason(path, "a data file");
         return false;
     }
     const char* why = nullptr;

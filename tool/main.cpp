@@ -1,5 +1,12 @@
+#include <unistd.h>
+
 #include <iostream>
 
+#include "tool/output.h"
 #include "tool/tool.h"
 
-int main(int argc, char** argv) { return run_tool(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    DescriptorOutput standard_output(STDOUT_FILENO);
+    std::ostream out(&standard_output);
+    return run_tool(argc, argv, out, std::cerr);
+}

@@ -1,8 +1,11 @@
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <string>
 
 #include "datafile/datafile.h"
@@ -10,7 +13,9 @@
 #include "tool/export.h"
 #include "tool/import.h"
 #include "tool/load.h"
+#include "tool/messages.h"
 #include "tool/names.h"
+#include "tool/output.h"
 #include "tool/reports.h"
 
 namespace {
@@ -31,6 +36,17 @@ struct Request {
 int fail(std::ostream& err, const std::string& message) {
     err << "siftsort-tool: " << message << '\n';
     return FAILURE;
+}
+
+// A command line that parses but asks for what the tool does not do.
+int refuse(std::ostream& err, const std::string& message) {
+    err << "siftsort-tool: " << message << "\nRun with --help for more information.\n";
+    return USAGE;
+}
+
+// CLI11's own messages quote the arguments, which may hold anything.
+std::string shown_parse_failure(const CLI::App*, const CLI::Error& e) {
+    return shown(e.what()) + "\nRun with --help for more information.\n";
 }
 
 void add_format_option(CLI::App* command, Request& request) {
@@ -75,7 +91,7 @@ int run_report(const std::string& command, const Request& request, std::ostream&
     } else if (command == "why") {
         bool selected[MAX_OBJECTS] = {};
         if (!select_objects(request.object, selected))
-            return fail(err, "'" + request.file + "' has no object named \"" + request.object +
+            return fail(err, quoted_path(request.file) + " has no object named \"" + shown(request.object) +
                                  "\" and no object at that position; give a name as 'siftsort-tool rank' "
                                  "prints it, or a position from 1 to " + std::to_string(count_objects(objects)));
         report_why(out, format_named(request.format), selected);
@@ -92,25 +108,44 @@ int run_export(const Request& request, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// Far more than the largest sheet that can be valid; a sheet that fills
+// it is refused unread, from a file or from standard input alike.
+constexpr size_t SHEET_LIMIT = 1 << 20;
+
+// Reads standard input up to the limit, and no further; -1 when a read
+// fails (a directory given as input, a device error).
+long read_standard_input(uint8_t* buffer, size_t capacity) {
+    std::streambuf* input = std::cin.rdbuf();
+    size_t done = 0;
+    while (done < capacity) {
+        const std::streamsize n =
+            input->sgetn(reinterpret_cast<char*>(buffer + done), std::streamsize(capacity - done));
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return std::ferror(stdin) ? -1 : long(done);
+}
+
 // Reads the sheet into text; "-" reads standard input.
 bool read_sheet(const std::string& path, std::string& text, std::string& message) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    if (!file_exists(path.c_str())) {
-        message = "cannot open '" + path + "': no such file; check the name and the directory";
+    const bool standard_input = path == "-";
+    const std::string name = standard_input ? "standard input" : quoted_path(path);
+    if (!standard_input && !file_exists(path.c_str())) {
+        message = "cannot open " + name + ": no such file; check the name and the directory";
         return false;
     }
-    // Far more than the largest sheet that can be valid.
-    static uint8_t buffer[1 << 20];
-    const long size = read_file(path.c_str(), buffer, sizeof buffer);
+    static uint8_t buffer[SHEET_LIMIT];
+    const long size = standard_input ? read_standard_input(buffer, sizeof buffer)
+                                     : read_file(path.c_str(), buffer, sizeof buffer);
     if (size < 0) {
-        message = "cannot read '" + path + "': it is a directory or you lack permission to read it";
+        message = "cannot read " + name + ": " +
+                  (standard_input ? std::string(std::strerror(errno)) : unreadable_reason(path, "a sheet"));
+        if (message.ends_with("it is a FIFO, not a sheet"))
+            message += "; to import from a pipe, give - and send the sheet to standard input";
         return false;
     }
     if (size_t(size) == sizeof buffer) {
-        message = "'" + path + "' is too large to be a sheet of at most 20 objects and 10 criteria";
+        message = name + " is too large to be a sheet of at most 20 objects and 10 criteria (1 MiB or more)";
         return false;
     }
     text.assign(reinterpret_cast<const char*>(buffer), size_t(size));
@@ -118,13 +153,19 @@ bool read_sheet(const std::string& path, std::string& text, std::string& message
 }
 
 int run_import(const Request& request, std::ostream& out, std::ostream& err) {
+    const std::string file = quoted_path(request.file);
+    if (request.file == "-")
+        return refuse(err, "import writes a data file, not standard output; name the file to write "
+                           "(./- for a file named -)");
+    if (const std::string kind = not_a_file(request.file, "a data file"); !kind.empty())
+        return fail(err, "cannot write " + file + ": " + kind);
     if (!request.force && file_exists(request.file.c_str()))
-        return fail(err, "'" + request.file + "' already exists; give --force to replace it, or choose another name");
+        return fail(err, file + " already exists; give --force to replace it, or choose another name");
     std::string text, message;
     if (!read_sheet(request.csv, text, message)) return fail(err, message);
     std::vector<Problem> problems;
     if (!import_tables(text, problems)) {
-        const std::string source = request.csv == "-" ? "stdin" : request.csv;
+        const std::string source = request.csv == "-" ? "stdin" : shown(request.csv);
         for (const Problem& p : problems)
             err << source << ':' << p.at.line << ':' << p.at.column << ": " << p.message << '\n';
         return fail(err, "nothing written; correct the sheet and try again");
@@ -132,20 +173,18 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     uint8_t image[DATA_FILE_SIZE];
     encode_image(criteria, objects, image);
     if (!replace_file(request.file.c_str(), image, sizeof image))
-        return fail(err, "cannot write '" + request.file + "'; check that its directory exists and that you may "
-                         "write there");
-    out << "Wrote '" << request.file << "': " << count_criteria(criteria) << " criteria, "
+        return fail(err, "cannot write " + file + ": " + file_failure_reason() + "; nothing written");
+    out << "Wrote " << file << ": " << count_criteria(criteria) << " criteria, "
         << count_objects(objects) << " objects.\n";
     return 0;
 }
 
-}  // namespace
-
-int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int run_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, and moves data sets\n"
                  "to and from spreadsheets.",
                  "siftsort-tool"};
     app.set_version_flag("--version", std::string("siftsort-tool ") + SIFTSORT_VERSION);
+    app.failure_message(shown_parse_failure);
     app.require_subcommand(1);
     app.footer("Run 'siftsort-tool COMMAND --help' for the options of a command. See siftsort-tool(1).");
     Request request;
@@ -184,4 +223,21 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (*export_command) return run_export(request, out, err);
     if (*import) return run_import(request, out, err);
     return run_report(app.get_subcommands().front()->get_name(), request, out, err);
+}
+
+}  // namespace
+
+int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    int status;
+    try {
+        status = run_command(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        // Built without allocating: there may be no memory for more.
+        err << "siftsort-tool: out of memory; the command was stopped\n";
+        status = FAILURE;
+    }
+    // Every command's output is checked here, once it is all written.
+    const std::string failure = finish_output(out);
+    if (!failure.empty()) return fail(err, "cannot write the output: " + failure);
+    return status;
 }

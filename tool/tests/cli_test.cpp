@@ -1,6 +1,8 @@
 // The command line: help, version, statuses and the messages for files
 // that cannot be used; and that no byte of a name escapes its format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -160,6 +162,106 @@ TEST(Command, TextFitsEightyColumnsWithTheLongestNames) {
     const ToolRun rank = run_tool_with({"rank", file});
     EXPECT_NE(rank.out.find("\n               " + std::string(40, 'A') + "  Very low\n"), std::string::npos)
         << rank.out;
+}
+
+struct UnreadableCase {
+    const char* what;
+    std::string path;
+    const char* reason;  // then ", not a data file" or ", not a sheet" where it says what the path is
+    bool says_what_it_is_not;
+    const char* sheet_advice;
+};
+
+TEST(Command, ANameThatIsNotAFileSaysWhatItIs) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.path("gone").c_str(), dir.path("dangling").c_str()), 0);
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const UnreadableCase cases[] = {
+        {"FIFO", dir.path("pipe"), "it is a FIFO", true,
+         "; to import from a pipe, give - and send the sheet to standard input"},
+        {"device", "/dev/zero", "it is a device", true, ""},
+        {"directory", dir.path(""), "it is a directory", false, ""},
+        {"dangling link", dir.path("dangling"), "it is a symbolic link to a file that does not exist", false, ""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun rank = run_tool_with({"rank", c.path});
+        EXPECT_EQ(rank.status, 1) << c.what;
+        EXPECT_EQ(rank.err, "siftsort-tool: cannot read '" + c.path + "': " + c.reason +
+                                (c.says_what_it_is_not ? ", not a data file" : "") + "\n");
+        const ToolRun import = run_tool_with({"import", c.path, dir.path("set.dat")});
+        EXPECT_EQ(import.status, 1) << c.what;
+        EXPECT_EQ(import.err, "siftsort-tool: cannot read '" + c.path + "': " + c.reason +
+                                  (c.says_what_it_is_not ? ", not a sheet" : "") + c.sheet_advice + "\n");
+        // Nor can any of them be the data file that import writes; a
+        // dangling link can, as a save makes the file it points to.
+        if (std::string(c.what) == "dangling link") continue;
+        const ToolRun target = run_tool_with({"import", dir.path("sheet.csv"), c.path, "--force"});
+        EXPECT_EQ(target.status, 1) << c.what;
+        EXPECT_EQ(target.err, "siftsort-tool: cannot write '" + c.path + "': " + c.reason +
+                                  (c.says_what_it_is_not ? ", not a data file" : "") + "\n");
+    }
+}
+
+TEST(Command, AFileThatMayNotBeReadSaysPermissionDenied) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "locked.dat");
+    write_text(dir.path("locked.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    // The directory open to all, the files to none.
+    ASSERT_EQ(chmod(dir.path("").c_str(), 0733), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.path("locked.csv").c_str(), 0), 0);
+    const ToolRun rank = run_tool_unprivileged({"rank", file});
+    EXPECT_EQ(rank.status, 1);
+    EXPECT_EQ(rank.err, "siftsort-tool: cannot read '" + file + "': permission denied\n");
+    const ToolRun import = run_tool_unprivileged({"import", dir.path("locked.csv"), dir.path("set.dat")});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(import.err, "siftsort-tool: cannot read '" + dir.path("locked.csv") + "': permission denied\n");
+}
+
+// Terminal controls in a path: an OSC title sequence ended by BEL, a C1
+// CSI as UTF-8, DEL, a byte that is not UTF-8, a line break.
+const std::string HOSTILE = "a\x1b]0;owned\x07 \xc2\x9b" "31m \x7f \xff\nb";
+const std::string SHOWN = "a\\x1b]0;owned\\x07 \\xc2\\x9b31m \\x7f \\xff\\x0ab";
+
+bool is_utf8(const std::string& text) {
+    std::vector<CsvRecord> records;
+    std::vector<Problem> problems;
+    return read_csv(text, records, problems);
+}
+
+TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
+    TempDir dir;
+    build_worked_example();
+    const std::string good = save_tables(dir, "good.dat");
+    const std::string hostile = dir.path(HOSTILE);
+    const std::string shown = dir.path(SHOWN);
+    write_text(dir.path(HOSTILE + ".txt"), "not a data file");
+    save_tables(dir, HOSTILE + ".dat");
+    write_text(dir.path(HOSTILE + ".csv"), "Object,Price (-3)\r\nAlpha,9\r\n");
+    write_text(dir.path("good.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"rank", hostile}, "cannot open '" + shown + "': no such file"},
+        {{"rank", hostile + ".txt"}, "'" + shown + ".txt' is not a Sift & Sort data file"},
+        {{"why", hostile + ".dat", HOSTILE}, "'" + shown + ".dat' has no object named \"" + SHOWN + "\""},
+        {{"import", hostile + ".csv", dir.path("set.dat")}, shown + ".csv:2:7: the rating \"9\""},
+        {{"import", dir.path("good.csv"), hostile + ".dat"}, "'" + shown + ".dat' already exists"},
+        {{"import", dir.path("good.csv"), hostile + "/set.dat"}, "cannot write '" + shown + "/set.dat': "},
+        {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criteria, 1 objects."},
+        {{"rank", good, HOSTILE}, "argument was not expected: " + SHOWN},
+        {{"rank", good, "--format", HOSTILE}, SHOWN},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = run_tool_with(c.args);
+        const std::string text = run.out + run.err;
+        EXPECT_FALSE(has_control(text, false)) << text;
+        EXPECT_TRUE(is_utf8(text)) << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    }
 }
 
 }  // namespace

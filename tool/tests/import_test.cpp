@@ -3,13 +3,17 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "datafile/datafile.h"
 #include "model/scoring.h"
 #include "model/tables.h"
+#include "platform/files.h"
+#include "files_testing.h"
 #include "tool/import.h"
 #include "tool_fixture.h"
 
@@ -54,6 +58,16 @@ TEST(Import, SheetAsASpreadsheetSavesIt) {
     EXPECT_EQ(objects[1].rating[1], 4);
     EXPECT_EQ(objects[1].rating[2], 1);
     EXPECT_EQ(broken_table_rule(criteria, objects), nullptr);
+}
+
+TEST(Import, EmptyRowsAboveTheHeadingsAreIgnored) {
+    std::vector<Problem> problems;
+    ASSERT_TRUE(import_tables("\r\n,,,\r\n \r\nObject,Price (-3)\r\nAlpha,4\r\n\r\nBravo,2\r\n", problems))
+        << problems[0].message;
+    ASSERT_EQ(count_criteria(criteria), 1);
+    EXPECT_EQ(criteria[0].weight, -3);
+    ASSERT_EQ(count_objects(objects), 2);
+    EXPECT_EQ(field_text(objects[0].name, 5), "Bravo");
 }
 
 TEST(Import, ZeroSumObjectStaysInUse) {
@@ -125,6 +139,12 @@ const ErrorCase ERROR_CASES[] = {
      {{1, 8, "no valid priority"}, {2, 1, "never closed"}, {2, 5, "(U+000D)"}, {2, 6, "(U+000A)"},
       {3, 1, "the row ends after 0 ratings"}}},
     {"BOM does not count as a column", "\xEF\xBB\xBFObject,Price\r\n", {{1, 8, "no valid priority"}}},
+    {"second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBFObject,Price (-3)\r\n",
+     {{1, 1, "the first heading is \"<U+FEFF>Object\"; it must be \"Object\" (the sheet begins with a second "
+             "byte-order mark"}}},
+    {"empty rows above the headings", "\r\n,,\r\n  ,\r\nObject,Price (-3)\r\nA,9\r\n",
+     {{5, 3, "the rating \"9\" on \"Price (-3)\""}}},
+    {"only empty rows", "\r\n,,\r\n  \r\n", {{1, 1, "the file holds only empty rows"}}},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
@@ -269,6 +289,140 @@ TEST_F(ImportCommand, ExportThenImportGivesBackTheSameRanking) {
         EXPECT_EQ(std::memcmp(c2, ranked_c, sizeof c2), 0) << "set " << set;
         EXPECT_EQ(std::memcmp(o2, ranked_o, sizeof o2), 0) << "set " << set;
     }
+}
+
+// A sheet of rows without end, as from a device or a runaway program; it
+// stops after `limit` bytes in any case, so that an unlimited read ends.
+class EndlessSheet : public std::streambuf {
+public:
+    explicit EndlessSheet(size_t limit) : limit_(limit) {}
+    size_t served() const { return served_; }
+
+protected:
+    int_type underflow() override {
+        if (served_ >= limit_) return traits_type::eof();
+        const std::string_view row = served_ == 0 ? "Object,Price (-3)\r\n" : "Alpha,4\r\n";
+        row.copy(chunk_, row.size());
+        setg(chunk_, chunk_, chunk_ + row.size());
+        served_ += row.size();
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    size_t limit_;
+    size_t served_ = 0;
+    char chunk_[32];
+};
+
+TEST_F(ImportCommand, StandardInputHasTheSizeLimitOfAFile) {
+    const size_t limit = 1 << 20;
+    write_text(dir.path("large.csv"), "Object,Price (-3)\r\n" + std::string(limit, ' '));
+    const ToolRun file = run_tool_with({"import", dir.path("large.csv"), dir.path("set.dat")});
+    EXPECT_EQ(file.status, 1);
+    const std::string large = dir.path("large.csv");
+    EXPECT_EQ(file.err, std::string("siftsort-tool: '").append(large).append(
+                            "' is too large to be a sheet of at most 20 objects and 10 criteria (1 MiB or more)\n"));
+
+    EndlessSheet endless(2 * limit);
+    std::streambuf* const standard_input = std::cin.rdbuf(&endless);
+    const ToolRun piped = run_tool_with({"import", "-", dir.path("set.dat")});
+    std::cin.rdbuf(standard_input);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "siftsort-tool: standard input is too large to be a sheet of at most 20 objects and 10 "
+                         "criteria (1 MiB or more)\n");
+    EXPECT_LE(endless.served(), limit + 32) << "read past the limit";
+    EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
+}
+
+TEST_F(ImportCommand, AFailedReadOfStandardInputSaysSo) {
+    const ToolRun run = run_tool_process({"import", "-", dir.path("set.dat")}, StandardOutput::captured, dir.path(""));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("siftsort-tool: cannot read standard input: ") + std::strerror(EISDIR) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
+}
+
+TEST_F(ImportCommand, StandardOutputIsNoDataFile) {
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), "-"});
+    const bool wrote_dash = std::filesystem::exists("-");
+    if (wrote_dash) std::filesystem::remove("-");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "siftsort-tool: import writes a data file, not standard output; name the file to write "
+                       "(./- for a file named -)\nRun with --help for more information.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(wrote_dash);
+}
+
+TEST_F(ImportCommand, AFailedWriteSaysWhy) {
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const struct {
+        const char* what;
+        std::string target;
+        FileFault fault;
+    } cases[] = {
+        {"no such directory", dir.path("none/set.dat"), FileFault::none},
+        {"full disk", dir.path("set.dat"), FileFault::write},
+    };
+    for (const auto& c : cases) {
+        files_inject_fault(c.fault, 100);
+        const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), c.target});
+        const std::string reason = file_failure_reason();
+        files_inject_fault(FileFault::none);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_FALSE(reason.empty()) << c.what;
+        EXPECT_EQ(run.err, "siftsort-tool: cannot write '" + c.target + "': " + reason + "; nothing written\n")
+            << c.what;
+        EXPECT_FALSE(std::filesystem::exists(c.target)) << c.what;
+    }
+}
+
+TEST_F(ImportCommand, NamesThatSpreadsheetsWouldRunAreGuardedAndComeBackWhole) {
+    clear_tables();
+    add_criterion("=SUM(A1:A9)", 3);
+    add_criterion("'quoted", -2);
+    add_criterion("a=b", 1);
+    const std::string names[] = {"=HYPERLINK(\"http://x\",\"y\")", "+1", "-2", "@cmd", "'apostrophe",
+                                 "''two", "Plain", std::string(1, '=').append(49, 'x')};
+    int r = 0;
+    for (const auto& name : names) {
+        add_object(name, {1 + r % 5, 1 + (r + 2) % 5, 1 + (r * 3) % 5});
+        ++r;
+    }
+    const std::string original = save_tables(dir, "formulas.dat");
+    score_and_sort();
+    Criterion ranked_c[MAX_CRITERIA + 1];
+    Object ranked_o[MAX_OBJECTS + 1];
+    std::memcpy(ranked_c, criteria, sizeof criteria);
+    std::memcpy(ranked_o, objects, sizeof objects);
+
+    const ToolRun exported = run_tool_with({"export", original});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    for (const char* field : {"\"'=SUM(A1:A9) (+3)\"", "\"''quoted (-2)\"", "\"a=b (+1)\"",
+                              "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "\"'+1\"", "\"'-2\"", "\"'@cmd\"",
+                              "\"''apostrophe\"", "\"'''two\"", "\"Plain\""})
+        EXPECT_NE(exported.out.find(field), std::string::npos) << field << " in\n" << exported.out;
+    // Neither export nor a report in CSV leaves a name that a spreadsheet runs.
+    const ToolRun reported = run_tool_with({"rank", original, "--format", "csv"});
+    for (const std::string& sheet : {exported.out, reported.out}) {
+        std::vector<CsvRecord> records;
+        std::vector<Problem> problems;
+        ASSERT_TRUE(read_csv(sheet, records, problems));
+        for (const auto& record : records)
+            for (const auto& f : record.fields)
+                EXPECT_TRUE(!f.quoted || f.text.empty() ||
+                            std::u32string_view(U"=+-@\t\r").find(f.text[0]) == std::u32string_view::npos)
+                    << printable_utf8(f.text);
+    }
+
+    write_text(dir.path("formulas.csv"), exported.out);
+    const ToolRun imported = run_tool_with({"import", dir.path("formulas.csv"), dir.path("copy.dat")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::string copy = read_text(dir.path("copy.dat"));
+    Criterion c2[MAX_CRITERIA + 1];
+    Object o2[MAX_OBJECTS + 1];
+    ASSERT_EQ(decode_image(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), c2, o2), ImageStatus::accepted);
+    EXPECT_EQ(std::memcmp(c2, ranked_c, sizeof c2), 0);
+    EXPECT_EQ(std::memcmp(o2, ranked_o, sizeof o2), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tool_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +90,92 @@ ToolRun run_tool_with(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = run_tool(int(argv.size()), argv.data(), out, err);
     return ToolRun{status, out.str(), err.str()};
+}
+
+namespace {
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
+    close(fd);
+    return text;
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void exec_tool(const std::vector<const char*>& argv, StandardOutput output, const char* input,
+                            int out_pipe, int err_pipe) {
+    const int input_fd = open(input, O_RDONLY);
+    if (input_fd < 0 || dup2(input_fd, 0) < 0 || dup2(err_pipe, 2) < 0) _exit(126);
+    if (output == StandardOutput::captured && dup2(out_pipe, 1) < 0) _exit(126);
+    if (output == StandardOutput::full) {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, 1) < 0) _exit(126);
+    }
+    if (output == StandardOutput::closed) close(1);
+    execv(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+}
+
+int wait_for(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void write_all(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+}  // namespace
+
+ToolRun run_tool_process(const std::vector<std::string>& args, StandardOutput output, const std::string& input) {
+    std::vector<const char*> argv{TOOL_BINARY};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) exec_tool(argv, output, input.c_str(), out_pipe[1], err_pipe[1]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    // The tool's output is small: reading one pipe after the other cannot
+    // fill the other one.
+    ToolRun run{-1, read_all(out_pipe[0]), read_all(err_pipe[0])};
+    run.status = wait_for(child);
+    return run;
+}
+
+ToolRun run_tool_unprivileged(const std::vector<std::string>& args) {
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        const ToolRun run = run_tool_with(args);
+        write_all(out_pipe[1], run.out);
+        write_all(err_pipe[1], run.err);
+        _exit(run.status);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    ToolRun run{-1, read_all(out_pipe[0]), read_all(err_pipe[0])};
+    run.status = wait_for(child);
+    return run;
 }
 
 void expect_snapshot(const std::string& name, const std::string& actual) {

@@ -1,0 +1,24 @@
+// Pieces of the tool's messages that come from outside it: paths and
+// arguments as the user typed them, and why a file cannot be read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text with every byte that could act on a terminal shown as \xNN:
+// C0 controls, DEL, C1 controls and bytes that are not UTF-8. Line breaks
+// too, so that a path cannot start a line of its own.
+std::string shown(std::string_view text);
+
+// A path in a message: shown, between single quotes.
+std::string quoted_path(std::string_view path);
+
+// What stands under `path` when it is neither a regular file nor missing,
+// for a message: "it is a directory", "it is a device, not a data file";
+// "" for a regular file or no file.
+std::string not_a_file(const std::string& path, const char* what);
+
+// Why `path` cannot be read as `what` ("a data file", "a sheet"), once an
+// open or a read has failed: "it is a directory", "it is a FIFO, not a
+// data file", "permission denied", ...
+std::string unreadable_reason(const std::string& path, const char* what);
