@@ -10,6 +10,14 @@
 
 #include "platform/files.h"
 
+// Windows has neither sockets nor block devices among its file types.
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) false
+#endif
+#ifndef S_ISBLK
+#define S_ISBLK(mode) false
+#endif
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at text[i], or 0.

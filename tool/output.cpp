@@ -1,6 +1,8 @@
 #include "tool/output.h"
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +18,12 @@ bool DescriptorOutput::drain() {
             next += n;
         } else if (n < 0 && errno == EINTR) {
             continue;
+#ifndef _WIN32
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A descriptor left non-blocking by whoever opened it.
             pollfd ready{fd_, POLLOUT, 0};
             if (poll(&ready, 1, -1) < 0 && errno != EINTR) failure_ = errno;
+#endif
         } else {
             failure_ = n < 0 ? errno : EIO;
         }

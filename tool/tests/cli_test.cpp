@@ -164,6 +164,7 @@ TEST(Command, TextFitsEightyColumnsWithTheLongestNames) {
         << rank.out;
 }
 
+#ifndef _WIN32  // FIFOs, devices, links and other users
 struct UnreadableCase {
     const char* what;
     std::string path;
@@ -219,7 +220,9 @@ TEST(Command, AFileThatMayNotBeReadSaysPermissionDenied) {
     EXPECT_EQ(import.status, 1);
     EXPECT_EQ(import.err, "siftsort-tool: cannot read '" + dir.path("locked.csv") + "': permission denied\n");
 }
+#endif
 
+#ifndef _WIN32  // such names cannot exist on Windows
 // Terminal controls in a path: an OSC title sequence ended by BEL, a C1
 // CSI as UTF-8, DEL, a byte that is not UTF-8, a line break.
 const std::string HOSTILE = "a\x1b]0;owned\x07 \xc2\x9b" "31m \x7f \xff\nb";
@@ -263,5 +266,6 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     }
 }
+#endif
 
 }  // namespace

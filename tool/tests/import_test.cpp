@@ -334,12 +334,14 @@ TEST_F(ImportCommand, StandardInputHasTheSizeLimitOfAFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
 }
 
+#ifndef _WIN32  // a child process reading a folder as its input
 TEST_F(ImportCommand, AFailedReadOfStandardInputSaysSo) {
     const ToolRun run = run_tool_process({"import", "-", dir.path("set.dat")}, StandardOutput::captured, dir.path(""));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string("siftsort-tool: cannot read standard input: ") + std::strerror(EISDIR) + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path("set.dat")));
 }
+#endif
 
 TEST_F(ImportCommand, StandardOutputIsNoDataFile) {
     write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");

@@ -4,6 +4,8 @@
 // destructors, where a failure ends any program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -126,7 +128,10 @@ TEST(Memory, EveryFailedAllocationEndsTheCommandWithAMessage) {
                 continue;
             }
             ASSERT_EQ(run.status, 1) << args[0] << ": allocation " << allowed;
-            ASSERT_EQ(run.err, "siftsort-tool: out of memory; the command was stopped\n")
+            std::string said = run.err;
+            // Standard error is a text stream on Windows: its lines end in CR LF.
+            said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+            ASSERT_EQ(said, "siftsort-tool: out of memory; the command was stopped\n")
                 << args[0] << ": allocation " << allowed;
             ++stopped;
         }

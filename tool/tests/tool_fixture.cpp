@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +94,7 @@ ToolRun run_tool_with(const std::vector<std::string>& args) {
     return ToolRun{status, out.str(), err.str()};
 }
 
+#ifndef _WIN32  // the tool run as a process of its own
 namespace {
 
 std::string read_all(int fd) {
@@ -177,6 +180,8 @@ ToolRun run_tool_unprivileged(const std::vector<std::string>& args) {
     run.status = wait_for(child);
     return run;
 }
+
+#endif
 
 void expect_snapshot(const std::string& name, const std::string& actual) {
     const std::string path = std::string(TOOL_TEST_DIR) + "/snapshots/" + name;

@@ -44,6 +44,7 @@ struct ToolRun {
 
 ToolRun run_tool_with(const std::vector<std::string>& args);
 
+#ifndef _WIN32
 // The built siftsort-tool as a process of its own, for what only real
 // standard streams show: standard input is read from `input`, standard
 // error is captured, and standard output is captured, /dev/full or closed.
@@ -54,6 +55,7 @@ ToolRun run_tool_process(const std::vector<std::string>& args, StandardOutput ou
 // run_tool_with in a child process that runs as the user nobody when
 // started as root, so that file permissions hold for root too.
 ToolRun run_tool_unprivileged(const std::vector<std::string>& args);
+#endif
 
 // Compares text with a snapshot file under tool/tests/snapshots; on a
 // difference writes the actual text beside the build for inspection.
