@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cell_style.h"
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 
@@ -214,6 +215,27 @@ TEST(CellStyle, EveryVisibleAttributeHasALookOfItsOwn) {
         }
     }
     EXPECT_LE(palette_pairs(Palette::COLOURS_8), 64);  // all a basic 8-colour terminal has
+}
+
+// --- Stand-ins without Unicode -------------------------------------------------
+
+// Every line, corner and block glyph keeps a shape on a terminal without
+// Unicode, and every stand-in is a plain printable character.
+TEST(Cp437StandIn, EveryBoxAndBlockGlyphHasALineDrawingStandIn) {
+    for (int b = 0; b < 256; ++b) {
+        const char16_t g = cp437_glyph[b];
+        const Cp437StandIn s = cp437_stand_ins[b];
+        const bool box_or_block = g >= 0x2500 && g <= 0x259F;
+        if (box_or_block) {
+            EXPECT_NE(0, s.line_drawing) << "byte " << b;
+        }
+        if (s.line_drawing || s.ascii) {
+            EXPECT_TRUE(s.ascii > 0x20 && s.ascii < 0x7F) << "byte " << b;
+        }
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(0, s.line_drawing) << "ASCII shows as itself: " << b;
+        }
+    }
 }
 
 }  // namespace
