@@ -46,6 +46,9 @@ uint8_t shown[SCREEN_BYTES];
 bool shown_valid = false;
 bool message_shown = false;
 bool repaint = false;  // the terminal's contents are unknown: clear and draw all
+// A bell asked for since the last update. A paste into a full field asks
+// for one with every character; one bell per update says the same.
+bool bell_pending = false;
 
 // One look per attribute byte and one glyph per character byte, built at
 // start-up so that drawing a cell is two table reads.
@@ -207,6 +210,10 @@ bool take_over() {
 
 void present() {
     if (!held) return;
+    if (bell_pending) {
+        bell_pending = false;
+        beep();
+    }
     if (too_small) {
         if (message_shown && !repaint) return;
         werase(stdscr);
@@ -302,9 +309,9 @@ void dos_write_stdout(const char* bytes, size_t count) {
         write_all(STDOUT_FILENO, bytes, count);
         return;
     }
-    // While ncurses owns the terminal only the bell may reach it.
-    for (size_t i = 0; i < count; ++i)
-        if (bytes[i] == '\a') beep();
+    // While ncurses owns the terminal only the bell may reach it, at the
+    // next update.
+    if (std::memchr(bytes, '\a', count)) term::bell_pending = true;
 }
 
 void dos_write_stderr(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }

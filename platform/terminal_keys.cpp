@@ -16,7 +16,7 @@ namespace {
 
 KeyDecoder decoder;
 uint8_t pending_scan = 0;  // the second byte of an extended key
-uint8_t input[256];        // bytes read, not yet decoded
+uint8_t input[4096];       // bytes read, not yet decoded
 int input_pos = 0;
 int input_len = 0;
 DecodedKey decoded[2];     // keys decoded from one byte, not yet taken
@@ -25,10 +25,10 @@ int decoded_len = 0;
 
 enum class Wait { DATA, TIMEOUT, WOKEN, ENDED };
 
-Wait wait_for_input(int timeout_ms) {
+// Waits up to limit for input (for ever without one) and reads what came.
+Wait wait_for_input(const struct timespec* limit) {
     struct pollfd fd {STDIN_FILENO, POLLIN, 0};
-    struct timespec limit {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    const int ready = ppoll(&fd, 1, timeout_ms > 0 ? &limit : nullptr, &waiting_mask);
+    const int ready = ppoll(&fd, 1, limit, &waiting_mask);
     if (ready < 0) return errno == EINTR ? Wait::WOKEN : Wait::ENDED;
     if (ready == 0) return Wait::TIMEOUT;
     if (fd.revents & POLLNVAL) return Wait::ENDED;
@@ -42,8 +42,11 @@ Wait wait_for_input(int timeout_ms) {
     return Wait::ENDED;  // end of file, hang-up or a read error: never try again
 }
 
-// The next key the terminal sent, decoded.
+// The next key the terminal sent, decoded. The screen is brought up to
+// date only when no input is waiting: a paste or keys typed ahead are all
+// acted on first, and the screen then shows the outcome once.
 DecodedKey next_key() {
+    static const struct timespec NO_WAIT {0, 0};
     for (;;) {
         if (decoded_pos < decoded_len) return decoded[decoded_pos++];
         act_on_signals();
@@ -52,9 +55,19 @@ DecodedKey next_key() {
             decoded_len = key_decoder_feed(decoder, input[input_pos++], decoded);
             continue;
         }
-        const int wait = key_decoder_wait_ms(decoder);
-        if (wait == 0) present();  // about to wait for a fresh key
-        switch (wait_for_input(wait == 0 ? -1 : wait)) {
+        const int wait_ms = key_decoder_wait_ms(decoder);
+        Wait outcome;
+        if (wait_ms > 0) {
+            const struct timespec limit {wait_ms / 1000, (wait_ms % 1000) * 1000000L};
+            outcome = wait_for_input(&limit);
+        } else {
+            outcome = wait_for_input(&NO_WAIT);
+            if (outcome == Wait::TIMEOUT) {
+                present();  // about to wait for a fresh key
+                outcome = wait_for_input(nullptr);
+            }
+        }
+        switch (outcome) {
             case Wait::TIMEOUT:
                 decoded[0] = key_decoder_timeout(decoder);
                 decoded_pos = 0;
