@@ -32,7 +32,9 @@ bool too_small = false;
 
 namespace {
 
-const char SIZE_MESSAGE[] = "Please make the terminal at least 80 x 25.";
+// Row 24 only ever holds shadow cells, and 80 x 24 is the size most
+// terminals start at: there the rows above it show.
+constexpr int NEEDED_ROWS = SCREEN_ROWS - 1;
 
 SCREEN* screen_handle = nullptr;
 bool utf8 = true;         // the locale's character set is UTF-8
@@ -46,6 +48,10 @@ uint8_t shown[SCREEN_BYTES];
 bool shown_valid = false;
 bool message_shown = false;
 bool repaint = false;  // the terminal's contents are unknown: clear and draw all
+// Where the cells show: the rows that fit, centred in a larger terminal.
+int shown_rows = SCREEN_ROWS;
+int origin_row = 0;
+int origin_col = 0;
 // A bell asked for since the last update. A paste into a full field asks
 // for one with every character; one bell per update says the same.
 bool bell_pending = false;
@@ -114,6 +120,9 @@ void choose_palette() {
         colour_mode = false;
         return;
     }
+    // Pair 0 is then the terminal's own colours, for the cells around the
+    // screen in a larger terminal; the cells themselves never use it.
+    use_default_colors();
     palette = COLORS >= 16 && COLOR_PAIRS >= palette_pairs(Palette::COLOURS_16) ? Palette::COLOURS_16
                                                                               : Palette::COLOURS_8;
     for (int p = 1; p < palette_pairs(palette); ++p) {
@@ -126,7 +135,10 @@ void read_size() {
     struct winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resize_term(ws.ws_row, ws.ws_col);
-    too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    too_small = LINES < NEEDED_ROWS || COLS < SCREEN_COLS;
+    shown_rows = LINES < SCREEN_ROWS ? NEEDED_ROWS : SCREEN_ROWS;
+    origin_row = too_small ? 0 : (LINES - shown_rows) / 2;
+    origin_col = too_small ? 0 : (COLS - SCREEN_COLS) / 2;
 }
 
 void blank_cells() {
@@ -152,10 +164,41 @@ void draw_cell(int index) {
         const wchar_t text[2] = {look.hidden ? L' ' : glyphs[ch], 0};
         cchar_t cell;
         setcchar(&cell, text, look.attrs, look.pair, nullptr);
-        mvwadd_wch(stdscr, row, col, &cell);
+        mvwadd_wch(stdscr, origin_row + row, origin_col + col, &cell);
     } else {
         const chtype glyph = look.hidden ? chtype(' ') : plain_glyphs[ch];
-        mvwaddch(stdscr, row, col, glyph | look.attrs | COLOR_PAIR(look.pair));
+        mvwaddch(stdscr, origin_row + row, origin_col + col, glyph | look.attrs | COLOR_PAIR(look.pair));
+    }
+}
+
+void draw_cells() {
+    if (!shown_valid) werase(stdscr);
+    for (int i = 0; i < shown_rows * SCREEN_COLS; ++i) {
+        if (!shown_valid || cells[2 * i] != shown[2 * i] || cells[2 * i + 1] != shown[2 * i + 1])
+            draw_cell(i);
+    }
+}
+
+// The size needed, the size now and the way out, wrapped at spaces to
+// the terminal's width.
+void draw_size_message() {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Please make the terminal at least %d x %d (it is %d x %d now). Ctrl-C ends the program.",
+                  SCREEN_COLS, NEEDED_ROWS, COLS, LINES);
+    werase(stdscr);
+    const int width = COLS > 0 ? COLS : 1;
+    const char* line = text;
+    for (int row = 0; *line && row < LINES; ++row) {
+        int length = int(std::strlen(line));
+        if (length > width) {
+            int cut = width;
+            while (cut > 0 && line[cut] != ' ') --cut;
+            length = cut > 0 ? cut : width;
+        }
+        mvwaddnstr(stdscr, row, 0, line, length);
+        line += length;
+        while (*line == ' ') ++line;
     }
 }
 
@@ -216,14 +259,9 @@ void present() {
     }
     if (too_small) {
         if (message_shown && !repaint) return;
-        werase(stdscr);
-        mvwaddstr(stdscr, 0, 0, SIZE_MESSAGE);
+        draw_size_message();
     } else {
-        if (!shown_valid) werase(stdscr);
-        for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) {
-            if (!shown_valid || cells[2 * i] != shown[2 * i] || cells[2 * i + 1] != shown[2 * i + 1])
-                draw_cell(i);
-        }
+        draw_cells();
     }
     if (repaint) clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
