@@ -157,6 +157,9 @@ DecodedKey finish_utf8(const KeyDecoder& d) {
 
 DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
     if (d.private_params) return none();
+    // A cursor position report (ESC [ row ; col R) that came too late for
+    // the start-up probe; a modified F3 (ESC [ 1 ; mod R) has 1 first.
+    if (final == 'R' && d.params == 2 && d.number[0] != 1) return none();
     if (final == '~') return extended(scan_of_tilde(d.number[0]));
     return extended(scan_of_letter(final));
 }

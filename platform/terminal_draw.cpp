@@ -74,11 +74,13 @@ bool codeset_is_utf8() {
     return strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0;
 }
 
-// Without a UTF-8 locale ncursesw draws no box characters at all.
+// The user's locale when it is UTF-8. Otherwise C.UTF-8 only for a
+// terminal seen to show UTF-8; any other gets the line-drawing set and
+// ASCII stand-ins.
 void choose_locale() {
     std::setlocale(LC_ALL, "");
     if (codeset_is_utf8()) return;
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") && codeset_is_utf8()) return;
+    if (terminal_shows_utf8() && std::setlocale(LC_CTYPE, "C.UTF-8") && codeset_is_utf8()) return;
     std::setlocale(LC_CTYPE, "");
     utf8 = false;
 }
@@ -210,8 +212,9 @@ bool take_over() {
     const char* type = std::getenv("TERM");
     if (!type || !type[0]) return fail("TERM is not set");
 
-    choose_locale();
+    // Signals first: a Ctrl-C during the probe is then noted, not fatal.
     install_signal_handlers();
+    choose_locale();
     use_tioctl(TRUE);
     screen_handle = newterm(nullptr, stdout, stdin);
     if (!screen_handle) {

@@ -33,6 +33,15 @@ void hand_back();
 // --- terminal_keys.cpp --------------------------------------------------------
 
 void keys_reset(bool utf8);
+// Bytes that arrived before the key read began (during the probe), to be
+// decoded first.
+void keys_keep_typed(const uint8_t* bytes, int count);
+
+// --- terminal_probe.cpp -------------------------------------------------------
+
+// Asks the terminal whether it shows UTF-8, waiting briefly for the answer.
+// Anything typed meanwhile goes to keys_keep_typed.
+bool terminal_shows_utf8();
 
 // --- terminal_signals.cpp -----------------------------------------------------
 

@@ -86,6 +86,10 @@ DecodedKey next_key() {
 
 void keys_reset(bool utf8) { key_decoder_reset(decoder, utf8); }
 
+void keys_keep_typed(const uint8_t* bytes, int count) {
+    for (int i = 0; i < count && input_len < int(sizeof input); ++i) input[input_len++] = bytes[i];
+}
+
 }  // namespace term
 
 uint8_t dos_read_key() {

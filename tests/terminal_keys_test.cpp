@@ -94,6 +94,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"unknown sequence swallowed whole", {"\x1b[99~x"}, "c:78"},
         {"terminal reports swallowed", {"\x1b[?1;2c\x1b[<0;10;5M\x1b[I\x1b[O"}, ""},
         {"pasted text inside bracket marks", {"\x1b[200~ab\x1b[201~"}, "c:61 c:62"},
+        {"late cursor position reports, shifted F3", {"\x1b[5;3R\x1b[24;80R\x1b[1;2R"}, "x:3D"},
         {"back-tab and unknown SS3", {"\x1b[Z\x1bOZ"}, ""},
         {"Esc then a letter", {"\x1bx"}, "c:1B c:78"},
         {"Esc twice", {"\x1b\x1b"}, "c:1B c:1B"},
