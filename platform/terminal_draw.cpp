@@ -114,6 +114,23 @@ void build_tables() {
     }
 }
 
+// Direct colour: terminfo says the colour numbers are RGB values.
+bool offers_direct_colour() {
+    if (COLORS < 0x1000000) return false;
+    if (tigetflag("RGB") > 0) return true;
+    const char* type = std::getenv("TERM");
+    const size_t length = type ? std::strlen(type) : 0;
+    return length > 7 && std::strcmp(type + length - 7, "-direct") == 0;
+}
+
+Palette best_palette() {
+    const bool all_pairs = COLOR_PAIRS >= palette_pairs(Palette::COLOURS_16);
+    if (all_pairs && offers_direct_colour()) return Palette::DIRECT;
+    if (all_pairs && COLORS >= 256) return Palette::COLOURS_256;
+    if (all_pairs && COLORS >= 16) return Palette::COLOURS_16;
+    return Palette::COLOURS_8;
+}
+
 void choose_palette() {
     const char* no_color = std::getenv("NO_COLOR");
     const bool colours_refused = no_color && no_color[0] != 0;
@@ -125,11 +142,10 @@ void choose_palette() {
     // Pair 0 is then the terminal's own colours, for the cells around the
     // screen in a larger terminal; the cells themselves never use it.
     use_default_colors();
-    palette = COLORS >= 16 && COLOR_PAIRS >= palette_pairs(Palette::COLOURS_16) ? Palette::COLOURS_16
-                                                                              : Palette::COLOURS_8;
+    palette = best_palette();
     for (int p = 1; p < palette_pairs(palette); ++p) {
         const PairColours c = pair_colours(palette, p);
-        init_pair(short(p), short(c.fg), short(c.bg));
+        init_extended_pair(p, c.fg, c.bg);
     }
 }
 

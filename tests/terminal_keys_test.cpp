@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/cell_style.h"
@@ -201,9 +202,59 @@ TEST(CellStyle, AttributesShowAsPcColours) {
     }
 }
 
+TEST(CellStyle, PaletteEntriesAreXtermsCubeAndGreys) {
+    const std::pair<int, uint32_t> cases[] = {
+        {16, 0x000000}, {21, 0x0000FF}, {46, 0x00FF00}, {196, 0xFF0000}, {231, 0xFFFFFF},
+        {59, 0x5F5F5F}, {145, 0xAFAFAF}, {232, 0x080808}, {244, 0x808080}, {255, 0xEEEEEE},
+    };
+    for (const auto& [entry, rgb] : cases) EXPECT_EQ(rgb, palette_entry_rgb(entry)) << entry;
+}
+
+// Worked out by hand: each channel to the nearest cube level (00 5F 87 AF
+// D7 FF), unless a grey (08 to EE in steps of 10) comes nearer.
+TEST(CellStyle, PcColoursAsTheNearestPaletteEntries) {
+    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(expected[pc], nearest_palette_entry(PC_RGB[pc])) << "PC colour " << pc;
+    EXPECT_EQ(232, nearest_palette_entry(0x0A0A0A));  // the darkest grey, not the cube's black
+    EXPECT_EQ(231, nearest_palette_entry(0xF8F8F8));  // the cube's white, past the last grey
+}
+
+TEST(CellStyle, ThemeProofPalettesDrawThePcsOwnColours) {
+    struct Case {
+        uint8_t attribute;
+        Palette palette;
+        int32_t fg, bg;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {0x1F, Palette::COLOURS_256, 231, 19, 0},  // bright white on blue
+        {0x74, Palette::COLOURS_256, 124, 248, 0},  // red on light grey
+        {0x62, Palette::COLOURS_256, 34, 130, 0},  // green on brown
+        {0x08, Palette::COLOURS_256, 240, 16, 0},  // dark grey on black
+        {0xCE, Palette::COLOURS_256, 227, 124, STYLE_BLINK},
+        {0x00, Palette::COLOURS_256, 248, 16, STYLE_HIDDEN},
+        {0x1F, Palette::DIRECT, 0xFFFFFF, 0x0000AA, 0},
+        {0x6D, Palette::DIRECT, 0xFF55FF, 0xAA5500, 0},
+        // Direct colour numbers below 8 are the themed colours 0 to 7.
+        {0x07, Palette::DIRECT, 0xAAAAAA, 0x010101, 0},
+        {0x70, Palette::DIRECT, 0x010101, 0xAAAAAA, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(t.attribute) << " palette "
+                                        << int(t.palette));
+        const CellStyle s = cell_style(t.attribute, t.palette);
+        EXPECT_EQ(t.flags, s.flags);
+        ASSERT_GT(s.pair, 0);
+        ASSERT_LT(s.pair, palette_pairs(t.palette));
+        const PairColours c = pair_colours(t.palette, s.pair);
+        EXPECT_EQ(t.fg, c.fg);
+        EXPECT_EQ(t.bg, c.bg);
+    }
+}
+
 // Two attributes that look different on a PC must not share a look.
 TEST(CellStyle, EveryVisibleAttributeHasALookOfItsOwn) {
-    for (Palette p : {Palette::COLOURS_16, Palette::COLOURS_8}) {
+    for (Palette p : {Palette::COLOURS_16, Palette::COLOURS_8, Palette::COLOURS_256, Palette::DIRECT}) {
         std::set<std::tuple<int, int, int>> seen;
         for (int a = 0; a < 0x80; ++a) {
             const bool black_on_black = (a & 0x77) == 0;
