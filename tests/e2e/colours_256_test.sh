@@ -5,6 +5,7 @@
 # and capture-pane reads them back.
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
+E2E_PALETTE=raw
 
 # PC colour number -> the nearest palette entry.
 NEAREST=(16 19 34 37 124 127 130 248 240 63 83 87 203 207 227 231)
