@@ -245,6 +245,7 @@ bool take_over() {
         std::snprintf(failure, sizeof failure, "siftsort: terminal type '%.100s' cannot place the cursor", type);
         return false;
     }
+    switch_off_reports();
     const char* smcup = tigetstr("smcup");
     has_smcup = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
 

@@ -33,6 +33,8 @@ void hand_back();
 // --- terminal_keys.cpp --------------------------------------------------------
 
 void keys_reset(bool utf8);
+// Mouse and focus reports off, before ncurses starts.
+void switch_off_reports();
 // Bytes that arrived before the key read began (during the probe), to be
 // decoded first.
 void keys_keep_typed(const uint8_t* bytes, int count);

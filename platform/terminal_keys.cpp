@@ -86,6 +86,23 @@ DecodedKey next_key() {
 
 void keys_reset(bool utf8) { key_decoder_reset(decoder, utf8); }
 
+// A program before us may have left them on, and then a click or a wheel
+// notch sends bytes as if typed: mouse reporting in every form (1000,
+// 1002, 1003 with encodings 1005, 1006, 1015) and focus reports (1004).
+void switch_off_reports() {
+    static const char OFF[] =
+        "\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l\033[?1004l";
+    const char* bytes = OFF;
+    size_t count = sizeof OFF - 1;
+    while (count > 0) {
+        const ssize_t n = write(STDOUT_FILENO, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= size_t(n);
+    }
+}
+
 void keys_keep_typed(const uint8_t* bytes, int count) {
     for (int i = 0; i < count && input_len < int(sizeof input); ++i) input[input_len++] = bytes[i];
 }

@@ -97,18 +97,59 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"pasted text inside bracket marks", {"\x1b[200~ab\x1b[201~"}, "c:61 c:62"},
         {"late cursor position reports, shifted F3", {"\x1b[5;3R\x1b[24;80R\x1b[1;2R"}, "x:3D"},
         {"back-tab and unknown SS3", {"\x1b[Z\x1bOZ"}, ""},
-        {"Esc then a letter", {"\x1bx"}, "c:1B c:78"},
-        {"Esc twice", {"\x1b\x1b"}, "c:1B c:1B"},
-        {"Esc then a cursor key", {"\x1b\x1b[A"}, "c:1B x:48"},
+        {"Esc, then a letter after the wait", {"\x1b", "x"}, "c:1B c:78"},
+        {"Esc twice, each after the wait", {"\x1b", "\x1b"}, "c:1B c:1B"},
+        {"Esc, then a cursor key after the wait", {"\x1b", "\x1b[A"}, "c:1B x:48"},
         {"sequence cut short is dropped", {"\x1b[", "A"}, "c:41"},
         {"SS3 cut short is dropped", {"\x1bO", "A"}, "c:41"},
         {"character cut short is dropped", {"\xc3", "a"}, "c:61"},
+        {"Ctrl-N is Insert, Ctrl-F is F10", {"\x0e\x06"}, "x:52 x:44"},
         {"Ctrl-C", {"\x03"}, "INT"},
         {"Ctrl-C inside a sequence still counts", {"\x1b[1\x03"}, "INT"},
         {"Ctrl-Z", {"\x1a"}, "SUSP"},
+        {"Ctrl-C after Esc still counts", {"\x1b\x03"}, "INT"},
         {"Tab and other control keys are their bytes; Ctrl-@ is nothing",
          {std::string("\t\x01\x00\x1c\x1f", 5)},
          "c:09 c:01 c:1C c:1F"},
+    };
+    for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
+}
+
+// Alt and a key, as kitty, foot and alacritty send it: ESC and the key's
+// bytes at once. The chord means nothing, and nothing of it leaks: not the
+// Esc (which would cancel an edit), not the letter.
+TEST(KeyDecoder, AltChordsAreIgnoredWhole) {
+    const KeyCase cases[] = {
+        {"Alt-b", {"\x1b" "b"}, ""},
+        {"Alt-b, then b", {"\x1b" "bb"}, "c:62"},
+        {"Alt-Shift-B, Alt-1, Alt-space", {"\x1b" "B\x1b" "1\x1b "}, ""},
+        {"Alt-Enter, Alt-Backspace, Alt-Tab", {"\x1b\r\x1b\x7f\x1b\t"}, ""},
+        {"Alt-e acute goes whole", {"\x1b\xc3\xa9" "z"}, "c:7A"},
+        {"Alt-euro sign goes whole", {"\x1b\xe2\x82\xac" "z"}, "c:7A"},
+        {"Alt-Esc", {"\x1b\x1b"}, ""},
+        {"Alt-Up in rxvt's form", {"\x1b\x1b[A" "z"}, "c:7A"},
+        {"Alt-F1 in rxvt's form", {"\x1b\x1bOP" "z"}, "c:7A"},
+        {"xterm's Alt-Up is Up, as any modified cursor key", {"\x1b[1;3A" "z"}, "x:48 c:7A"},
+        {"a lone Esc is still Esc", {"\x1b"}, "c:1B"},
+        {"Esc between letters typed apart", {"a", "\x1b", "b"}, "c:61 c:1B c:62"},
+    };
+    for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
+    EXPECT_EQ("", decode({"\x1b\xe9"}, false)) << "Alt-e acute without UTF-8";
+}
+
+// A previous program may leave mouse and focus reporting on: a click, a
+// wheel notch or leaving the window must not type anything.
+TEST(KeyDecoder, MouseAndFocusReportsAreSwallowedWhole) {
+    const KeyCase cases[] = {
+        {"click and release, old form", {"\x1b[M F.\x1b[M#F."}, ""},
+        {"wheel up and down, old form", {"\x1b[M`F.\x1b[MaF."}, ""},
+        {"old form far right and down", {"\x1b[M \xff\xff" "z"}, "c:7A"},
+        {"old form, then a key at once", {"\x1b[M F.x"}, "c:78"},
+        {"SGR form press and release", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, ""},
+        {"SGR form wheel, large coordinates", {"\x1b[<64;250;120M\x1b[<65;1;1M"}, ""},
+        {"urxvt form", {"\x1b[32;10;5M"}, ""},
+        {"focus in and out", {"\x1b[I\x1b[O"}, ""},
+        {"mouse report cut short is dropped", {"\x1b[M ", "x"}, "c:78"},
     };
     for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
 }
