@@ -160,6 +160,9 @@ bool terminal_shows_utf8() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     keys_keep_typed(replies.bytes, replies.kept);
 
+    // Anything but one column to the right on the same row (no answer, a
+    // wrap at the right margin) is taken as "not UTF-8": ASCII stand-ins
+    // look plain on any terminal, UTF-8 looks broken on the wrong one.
     if (replies.answered < 2) return false;
     const Position before = replies.answers[0];
     const Position after = replies.answers[1];

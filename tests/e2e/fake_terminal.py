@@ -5,6 +5,7 @@ of a given kind would. A helper for the end-to-end tests; no tmux.
 
     term = FakeTerminal(PROGRAM, env={"LANG": "C"}, answer=answer)
     term.settle()          # reads until the program has been quiet a while
+    term.read_until(b"x")  # reads until the output holds x (or time runs out)
     term.type(b" ")
     term.output            # everything written so far
     term.end()             # Ctrl-C; the exit status
@@ -84,6 +85,16 @@ class FakeTerminal:
         if not chunk:
             return False
         self._take(chunk)
+        return True
+
+    def read_until(self, pattern, start=0):
+        """Reads until the output from offset start holds pattern, or the
+        time limit passes; tells whether it does."""
+        end = time.monotonic() + LIMIT
+        while pattern not in self.output[start:]:
+            left = end - time.monotonic()
+            if left <= 0 or not self._read_once(min(left, 0.1)):
+                return pattern in self.output[start:]
         return True
 
     def settle(self, quiet=QUIET):

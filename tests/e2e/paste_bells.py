@@ -19,9 +19,10 @@ def main():
         term.settle()
         before = len(term.output)
         term.type(b"a" * PASTE)
+        shown = term.read_until(b"a" * 20, before)
         term.settle()
         pasted = term.output[before:]
-        if b"a" * 20 not in pasted:
+        if not shown:
             print("FAIL: the name field did not show the pasted text")
             return 1
         bells = pasted.count(b"\x07")

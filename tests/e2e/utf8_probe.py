@@ -56,6 +56,7 @@ def run(name, env, moved, expect_utf8, expect_request=True):
         term.settle()
         if not expect_request:
             term.type(b" \x1b[2~" + NAME)
+        term.read_until(NAME)
         term.settle()
         out = term.output
         if expect_request and out.count(REQUEST) != 2:
