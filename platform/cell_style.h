@@ -10,6 +10,9 @@ enum class Palette : uint8_t {
     MONO,        // no colours: as on a monochrome display
     COLOURS_8,   // bright foregrounds become bold
     COLOURS_16,  // colours 8 to 15 for bright foregrounds
+    // The PC's own colours, which terminal themes cannot change:
+    COLOURS_256,  // the nearest of the xterm palette's entries 16 to 255
+    DIRECT,       // exact: colour numbers are 0xRRGGBB
 };
 
 enum : uint8_t {
@@ -25,12 +28,22 @@ struct CellStyle {
     uint8_t flags;  // STYLE_*
 };
 
-// Terminal colour numbers (as curses numbers them: 0 black, 1 red,
-// 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white; 8 to 15 bright).
+// Terminal colour numbers. With 8 or 16 colours as curses numbers them:
+// 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white;
+// 8 to 15 bright. With 256, palette entries; with DIRECT, 0xRRGGBB.
 struct PairColours {
-    uint8_t fg;
-    uint8_t bg;
+    int32_t fg;
+    int32_t bg;
 };
+
+// The PC's sixteen colours as 0xRRGGBB, by PC colour number.
+extern const uint32_t PC_RGB[16];
+
+// The xterm palette's entry (16 to 255: the 6 x 6 x 6 cube, then 24
+// greys) nearest to rgb, by squared distance.
+int nearest_palette_entry(uint32_t rgb);
+// The colour of palette entry 16 to 255 as 0xRRGGBB.
+uint32_t palette_entry_rgb(int entry);
 
 CellStyle cell_style(uint8_t attribute, Palette palette);
 

@@ -37,6 +37,56 @@ const char16_t cp437_glyph[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,
 };
 
+namespace {
+
+struct StandInGroup {
+    const char* bytes;  // the code page 437 bytes that share the stand-in
+    Cp437StandIn stand_in;
+};
+
+// Single, double and mixed lines all become the one line the set has;
+// the ASCII column is what ncurses itself falls back to.
+constexpr StandInGroup STAND_IN_GROUPS[] = {
+    {"\xB3\xBA", {'x', '|'}},
+    {"\xC4\xCD", {'q', '-'}},
+    {"\xDA\xC9\xD5\xD6", {'l', '+'}},
+    {"\xBF\xBB\xB8\xB7", {'k', '+'}},
+    {"\xC0\xC8\xD4\xD3", {'m', '+'}},
+    {"\xD9\xBC\xBE\xBD", {'j', '+'}},
+    {"\xC3\xCC\xC6\xC7", {'t', '+'}},
+    {"\xB4\xB9\xB5\xB6", {'u', '+'}},
+    {"\xC2\xCB\xD1\xD2", {'w', '+'}},
+    {"\xC1\xCA\xCF\xD0", {'v', '+'}},
+    {"\xC5\xCE\xD7\xD8", {'n', '+'}},
+    {"\xB0\xB1\xB2", {'a', '#'}},
+    {"\xDB\xDC\xDD\xDE\xDF", {'0', '#'}},
+    {"\x04", {'`', '+'}},
+    {"\x18\x1E", {'-', '^'}},
+    {"\x19\x1F", {'.', 'v'}},
+    {"\x1A\x10", {'+', '>'}},
+    {"\x1B\x11", {',', '<'}},
+    {"\x07\xF9\xFA", {'~', 'o'}},
+    {"\xF8", {'f', '\''}},
+    {"\xF1", {'g', '#'}},
+    {"\xF2", {'z', '>'}},
+    {"\xF3", {'y', '<'}},
+    {"\xE3", {'{', '*'}},
+    {"\x9C", {'}', 'f'}},
+    {"\xAE", {0, '<'}},
+    {"\xAF", {0, '>'}},
+};
+
+constexpr std::array<Cp437StandIn, 256> build_stand_ins() {
+    std::array<Cp437StandIn, 256> table{};
+    for (const StandInGroup& group : STAND_IN_GROUPS)
+        for (const char* b = group.bytes; *b; ++b) table[uint8_t(*b)] = group.stand_in;
+    return table;
+}
+
+}  // namespace
+
+constexpr std::array<Cp437StandIn, 256> cp437_stand_ins = build_stand_ins();
+
 int cp437_from_unicode(char32_t u) {
     if (u >= 0x20 && u < 0x7F) return int(u);
     for (int b = 1; b < 256; ++b)

@@ -5,10 +5,13 @@
 
 namespace {
 
-enum State : uint8_t { GROUND, ESCAPE, CSI, CSI_LINUX_F, SS3, UTF8 };
+enum State : uint8_t { GROUND, ESCAPE, CSI, CSI_LINUX_F, SS3, UTF8, MOUSE_X10 };
 
 constexpr uint8_t CTRL_C = 0x03;
+constexpr uint8_t CTRL_F = 0x06;
+constexpr uint8_t CTRL_N = 0x0E;
 constexpr uint8_t CTRL_Z = 0x1A;
+constexpr uint8_t MOUSE_X10_BYTES = 3;  // button, column, row after ESC [ M
 constexpr uint16_t NUMBER_LIMIT = 9999;
 
 DecodedKey none() { return {KeyKind::NONE, 0}; }
@@ -116,6 +119,16 @@ int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
         out[0] = character(BACKSPACE_KEY);
         return 1;
     }
+    // For keyboards without Insert, and terminals that keep F10 for
+    // themselves.
+    if (byte == CTRL_N) {
+        out[0] = extended(SCAN_INSERT);
+        return 1;
+    }
+    if (byte == CTRL_F) {
+        out[0] = extended(SCAN_F10);
+        return 1;
+    }
     if (byte == 0) return 0;  // Ctrl-@ would pass for the start of an extended key
     if (byte < 0x20) {
         // Tab and the other control keys are typed characters, stored as
@@ -155,16 +168,22 @@ DecodedKey finish_utf8(const KeyDecoder& d) {
     return from_unicode(u);
 }
 
-DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
-    if (d.private_params) return none();
-    if (final == '~') return extended(scan_of_tilde(d.number[0]));
-    return extended(scan_of_letter(final));
-}
-
-int emit(DecodedKey key, DecodedKey* out) {
-    if (key.kind == KeyKind::NONE) return 0;
+// What a sequence begun with Alt (an extra ESC in front) gives: nothing.
+int emit_unless_alt(KeyDecoder& d, DecodedKey key, DecodedKey* out) {
+    const bool alt = d.alt;
+    d.alt = false;
+    if (alt || key.kind == KeyKind::NONE) return 0;
     out[0] = key;
     return 1;
+}
+
+DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
+    if (d.private_params) return none();
+    // A cursor position report (ESC [ row ; col R) that came too late for
+    // the start-up probe; a modified F3 (ESC [ 1 ; mod R) has 1 first.
+    if (final == 'R' && d.params == 2 && d.number[0] != 1) return none();
+    if (final == '~') return extended(scan_of_tilde(d.number[0]));
+    return extended(scan_of_letter(final));
 }
 
 }  // namespace
@@ -189,14 +208,17 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]) {
                 start_sequence(d, SS3);
                 return 0;
             }
-            // Esc followed quickly by anything else is Esc, then that key.
-            out[0] = character(ESC_KEY);
-            d.state = GROUND;
+            if (byte == CTRL_C) break;  // the interrupt key, whatever came before
             if (byte == ESC_KEY) {
-                d.state = ESCAPE;
-                return 1;
+                // Alt-Esc, or Alt with a key that sends a sequence (ESC ESC [ A).
+                d.alt = true;
+                return 0;
             }
-            return 1 + ground(d, byte, out + 1);
+            // Esc and a byte at once: an Alt chord, one key that means
+            // nothing. A character of several bytes goes whole.
+            d.state = GROUND;
+            d.alt = d.utf8 && byte >= 0xC2 && byte <= 0xF4;  // the rest of the character goes too
+            return d.alt ? ground(d, byte, out) : 0;
 
         case CSI:
             if (byte == '[' && d.params == 0 && !d.private_params) {
@@ -207,16 +229,24 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]) {
                 take_parameter(d, byte);
                 return 0;
             }
+            if (byte == 'M' && d.params == 0 && !d.private_params) {
+                // A mouse report, as a terminal left with mouse reporting on
+                // sends it: three raw bytes follow.
+                d.state = MOUSE_X10;
+                d.remaining = MOUSE_X10_BYTES;
+                return 0;
+            }
             if (byte >= 0x40 && byte <= 0x7E) {
                 d.state = GROUND;
-                return emit(finish_csi(d, byte), out);
+                return emit_unless_alt(d, finish_csi(d, byte), out);
             }
             break;  // a sequence cut short: drop it, then read the byte afresh
 
         case CSI_LINUX_F:
             if (byte >= 0x40 && byte <= 0x7E) {
                 d.state = GROUND;
-                return emit(byte >= 'A' && byte <= 'E' ? extended(uint8_t(SCAN_F1 + (byte - 'A'))) : none(), out);
+                return emit_unless_alt(
+                    d, byte >= 'A' && byte <= 'E' ? extended(uint8_t(SCAN_F1 + (byte - 'A'))) : none(), out);
             }
             break;
 
@@ -227,7 +257,7 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]) {
             }
             if (byte >= 0x40 && byte <= 0x7E) {
                 d.state = GROUND;
-                return emit(d.private_params ? none() : keypad_key(byte), out);
+                return emit_unless_alt(d, d.private_params ? none() : keypad_key(byte), out);
             }
             break;
 
@@ -236,17 +266,26 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]) {
                 d.code_point = (d.code_point << 6) | (byte & 0x3F);
                 if (--d.remaining > 0) return 0;
                 d.state = GROUND;
-                return emit(finish_utf8(d), out);
+                return emit_unless_alt(d, finish_utf8(d), out);
+            }
+            break;
+
+        case MOUSE_X10:
+            if (byte >= 0x20) {
+                if (--d.remaining == 0) d.state = GROUND;
+                return 0;
             }
             break;
     }
     d.state = GROUND;
+    d.alt = false;
     return ground(d, byte, out);
 }
 
 DecodedKey key_decoder_timeout(KeyDecoder& d) {
-    const bool lone_escape = d.state == ESCAPE;
+    const bool lone_escape = d.state == ESCAPE && !d.alt;
     d.state = GROUND;
+    d.alt = false;
     return lone_escape ? character(ESC_KEY) : none();
 }
 

@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends for key presses into the keys of the
 // PC keyboard: plain character bytes (code page 437), extended keys (a
-// scan code), the interrupt key and the suspend key. Pure: the caller
-// reads the bytes and keeps the time.
+// scan code), the interrupt key and the suspend key. Ctrl-N and Ctrl-F
+// stand for Insert and F10. Alt chords (ESC and a key at once), mouse and
+// focus reports and unknown sequences give nothing, each as a whole.
+// Pure: the caller reads the bytes and keeps the time.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +18,11 @@ struct DecodedKey {
 struct KeyDecoder {
     uint8_t state;
     bool utf8;           // multibyte input is UTF-8; otherwise each byte is Latin-1
+    bool alt;            // an ESC came first: the key being read is an Alt chord
     bool private_params;  // a CSI sequence with a private marker: never a key
     uint8_t params;       // how many numbers of a CSI or SS3 sequence were seen
     uint16_t number[2];   // the first two numbers
-    uint8_t remaining;    // UTF-8 continuation bytes still expected
+    uint8_t remaining;    // UTF-8 continuation bytes, or mouse report bytes, still expected
     uint8_t length;       // UTF-8 sequence length
     char32_t code_point;
 };

@@ -5,9 +5,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/cell_style.h"
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 
@@ -93,19 +95,61 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"unknown sequence swallowed whole", {"\x1b[99~x"}, "c:78"},
         {"terminal reports swallowed", {"\x1b[?1;2c\x1b[<0;10;5M\x1b[I\x1b[O"}, ""},
         {"pasted text inside bracket marks", {"\x1b[200~ab\x1b[201~"}, "c:61 c:62"},
+        {"late cursor position reports, shifted F3", {"\x1b[5;3R\x1b[24;80R\x1b[1;2R"}, "x:3D"},
         {"back-tab and unknown SS3", {"\x1b[Z\x1bOZ"}, ""},
-        {"Esc then a letter", {"\x1bx"}, "c:1B c:78"},
-        {"Esc twice", {"\x1b\x1b"}, "c:1B c:1B"},
-        {"Esc then a cursor key", {"\x1b\x1b[A"}, "c:1B x:48"},
+        {"Esc, then a letter after the wait", {"\x1b", "x"}, "c:1B c:78"},
+        {"Esc twice, each after the wait", {"\x1b", "\x1b"}, "c:1B c:1B"},
+        {"Esc, then a cursor key after the wait", {"\x1b", "\x1b[A"}, "c:1B x:48"},
         {"sequence cut short is dropped", {"\x1b[", "A"}, "c:41"},
         {"SS3 cut short is dropped", {"\x1bO", "A"}, "c:41"},
         {"character cut short is dropped", {"\xc3", "a"}, "c:61"},
+        {"Ctrl-N is Insert, Ctrl-F is F10", {"\x0e\x06"}, "x:52 x:44"},
         {"Ctrl-C", {"\x03"}, "INT"},
         {"Ctrl-C inside a sequence still counts", {"\x1b[1\x03"}, "INT"},
         {"Ctrl-Z", {"\x1a"}, "SUSP"},
+        {"Ctrl-C after Esc still counts", {"\x1b\x03"}, "INT"},
         {"Tab and other control keys are their bytes; Ctrl-@ is nothing",
          {std::string("\t\x01\x00\x1c\x1f", 5)},
          "c:09 c:01 c:1C c:1F"},
+    };
+    for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
+}
+
+// Alt and a key, as kitty, foot and alacritty send it: ESC and the key's
+// bytes at once. The chord means nothing, and nothing of it leaks: not the
+// Esc (which would cancel an edit), not the letter.
+TEST(KeyDecoder, AltChordsAreIgnoredWhole) {
+    const KeyCase cases[] = {
+        {"Alt-b", {"\x1b" "b"}, ""},
+        {"Alt-b, then b", {"\x1b" "bb"}, "c:62"},
+        {"Alt-Shift-B, Alt-1, Alt-space", {"\x1b" "B\x1b" "1\x1b "}, ""},
+        {"Alt-Enter, Alt-Backspace, Alt-Tab", {"\x1b\r\x1b\x7f\x1b\t"}, ""},
+        {"Alt-e acute goes whole", {"\x1b\xc3\xa9" "z"}, "c:7A"},
+        {"Alt-euro sign goes whole", {"\x1b\xe2\x82\xac" "z"}, "c:7A"},
+        {"Alt-Esc", {"\x1b\x1b"}, ""},
+        {"Alt-Up in rxvt's form", {"\x1b\x1b[A" "z"}, "c:7A"},
+        {"Alt-F1 in rxvt's form", {"\x1b\x1bOP" "z"}, "c:7A"},
+        {"xterm's Alt-Up is Up, as any modified cursor key", {"\x1b[1;3A" "z"}, "x:48 c:7A"},
+        {"a lone Esc is still Esc", {"\x1b"}, "c:1B"},
+        {"Esc between letters typed apart", {"a", "\x1b", "b"}, "c:61 c:1B c:62"},
+    };
+    for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
+    EXPECT_EQ("", decode({"\x1b\xe9"}, false)) << "Alt-e acute without UTF-8";
+}
+
+// A previous program may leave mouse and focus reporting on: a click, a
+// wheel notch or leaving the window must not type anything.
+TEST(KeyDecoder, MouseAndFocusReportsAreSwallowedWhole) {
+    const KeyCase cases[] = {
+        {"click and release, old form", {"\x1b[M F.\x1b[M#F."}, ""},
+        {"wheel up and down, old form", {"\x1b[M`F.\x1b[MaF."}, ""},
+        {"old form far right and down", {"\x1b[M \xff\xff" "z"}, "c:7A"},
+        {"old form, then a key at once", {"\x1b[M F.x"}, "c:78"},
+        {"SGR form press and release", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, ""},
+        {"SGR form wheel, large coordinates", {"\x1b[<64;250;120M\x1b[<65;1;1M"}, ""},
+        {"urxvt form", {"\x1b[32;10;5M"}, ""},
+        {"focus in and out", {"\x1b[I\x1b[O"}, ""},
+        {"mouse report cut short is dropped", {"\x1b[M ", "x"}, "c:78"},
     };
     for (const KeyCase& t : cases) EXPECT_EQ(t.keys, decode(t.chunks)) << t.what;
 }
@@ -199,9 +243,59 @@ TEST(CellStyle, AttributesShowAsPcColours) {
     }
 }
 
+TEST(CellStyle, PaletteEntriesAreXtermsCubeAndGreys) {
+    const std::pair<int, uint32_t> cases[] = {
+        {16, 0x000000}, {21, 0x0000FF}, {46, 0x00FF00}, {196, 0xFF0000}, {231, 0xFFFFFF},
+        {59, 0x5F5F5F}, {145, 0xAFAFAF}, {232, 0x080808}, {244, 0x808080}, {255, 0xEEEEEE},
+    };
+    for (const auto& [entry, rgb] : cases) EXPECT_EQ(rgb, palette_entry_rgb(entry)) << entry;
+}
+
+// Worked out by hand: each channel to the nearest cube level (00 5F 87 AF
+// D7 FF), unless a grey (08 to EE in steps of 10) comes nearer.
+TEST(CellStyle, PcColoursAsTheNearestPaletteEntries) {
+    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(expected[pc], nearest_palette_entry(PC_RGB[pc])) << "PC colour " << pc;
+    EXPECT_EQ(232, nearest_palette_entry(0x0A0A0A));  // the darkest grey, not the cube's black
+    EXPECT_EQ(231, nearest_palette_entry(0xF8F8F8));  // the cube's white, past the last grey
+}
+
+TEST(CellStyle, ThemeProofPalettesDrawThePcsOwnColours) {
+    struct Case {
+        uint8_t attribute;
+        Palette palette;
+        int32_t fg, bg;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {0x1F, Palette::COLOURS_256, 231, 19, 0},  // bright white on blue
+        {0x74, Palette::COLOURS_256, 124, 248, 0},  // red on light grey
+        {0x62, Palette::COLOURS_256, 34, 130, 0},  // green on brown
+        {0x08, Palette::COLOURS_256, 240, 16, 0},  // dark grey on black
+        {0xCE, Palette::COLOURS_256, 227, 124, STYLE_BLINK},
+        {0x00, Palette::COLOURS_256, 248, 16, STYLE_HIDDEN},
+        {0x1F, Palette::DIRECT, 0xFFFFFF, 0x0000AA, 0},
+        {0x6D, Palette::DIRECT, 0xFF55FF, 0xAA5500, 0},
+        // Direct colour numbers below 8 are the themed colours 0 to 7.
+        {0x07, Palette::DIRECT, 0xAAAAAA, 0x010101, 0},
+        {0x70, Palette::DIRECT, 0x010101, 0xAAAAAA, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(t.attribute) << " palette "
+                                        << int(t.palette));
+        const CellStyle s = cell_style(t.attribute, t.palette);
+        EXPECT_EQ(t.flags, s.flags);
+        ASSERT_GT(s.pair, 0);
+        ASSERT_LT(s.pair, palette_pairs(t.palette));
+        const PairColours c = pair_colours(t.palette, s.pair);
+        EXPECT_EQ(t.fg, c.fg);
+        EXPECT_EQ(t.bg, c.bg);
+    }
+}
+
 // Two attributes that look different on a PC must not share a look.
 TEST(CellStyle, EveryVisibleAttributeHasALookOfItsOwn) {
-    for (Palette p : {Palette::COLOURS_16, Palette::COLOURS_8}) {
+    for (Palette p : {Palette::COLOURS_16, Palette::COLOURS_8, Palette::COLOURS_256, Palette::DIRECT}) {
         std::set<std::tuple<int, int, int>> seen;
         for (int a = 0; a < 0x80; ++a) {
             const bool black_on_black = (a & 0x77) == 0;
@@ -214,6 +308,27 @@ TEST(CellStyle, EveryVisibleAttributeHasALookOfItsOwn) {
         }
     }
     EXPECT_LE(palette_pairs(Palette::COLOURS_8), 64);  // all a basic 8-colour terminal has
+}
+
+// --- Stand-ins without Unicode -------------------------------------------------
+
+// Every line, corner and block glyph keeps a shape on a terminal without
+// Unicode, and every stand-in is a plain printable character.
+TEST(Cp437StandIn, EveryBoxAndBlockGlyphHasALineDrawingStandIn) {
+    for (int b = 0; b < 256; ++b) {
+        const char16_t g = cp437_glyph[b];
+        const Cp437StandIn s = cp437_stand_ins[b];
+        const bool box_or_block = g >= 0x2500 && g <= 0x259F;
+        if (box_or_block) {
+            EXPECT_NE(0, s.line_drawing) << "byte " << b;
+        }
+        if (s.line_drawing || s.ascii) {
+            EXPECT_TRUE(s.ascii > 0x20 && s.ascii < 0x7F) << "byte " << b;
+        }
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(0, s.line_drawing) << "ASCII shows as itself: " << b;
+        }
+    }
 }
 
 }  // namespace

@@ -35,6 +35,10 @@
 #                             or d (the terminal's own), flags from b (bold)
 #                             r (reverse) u (underline) k (blink), or -
 #   e2e_colours_used          each colour number the screen uses, one a line
+#                             (with 256 colours the program draws the PC's colours
+#                             as palette entries; both helpers give those as the
+#                             numbers 0-15 of the same colours unless
+#                             E2E_PALETTE=raw)
 #   e2e_pid                   the program's process id
 #   e2e_wait_exit [SECS]      the program's exit status, once it has ended
 #   e2e_expect_status N       the program ended with status N
@@ -217,6 +221,13 @@ e2e_resize() { _e2e_tmux resize-window -t "$E2E_TARGET" -x "$1" -y "$2" || e2e_f
 
 e2e_kill_pane() { _e2e_tmux kill-pane -t "$E2E_TARGET" || e2e_fail "kill-pane"; }
 
+# The palette entries the PC's colours become, as the colours 0-15 they are.
+declare -A _E2E_AS_16=([16]=0 [19]=4 [34]=2 [37]=6 [124]=1 [127]=5 [130]=3 [248]=7
+    [240]=8 [63]=12 [83]=10 [87]=14 [203]=9 [207]=13 [227]=11 [231]=15)
+_e2e_entry() {
+    if [ "$E2E_PALETTE" != raw ] && [ -n "${_E2E_AS_16[$1]}" ]; then echo "${_E2E_AS_16[$1]}"; else echo "$1"; fi
+}
+
 # SGR state while walking a captured line.
 _e2e_sgr() {
     local IFS=';' p j=0
@@ -243,8 +254,10 @@ _e2e_sgr() {
             49) _bg=d ;;
             38 | 48)
                 if [ "${ps[j + 1]}" = 5 ]; then
-                    [ "$p" = 38 ] && _fg=${ps[j + 2]} || _bg=${ps[j + 2]}
-                    _used="$_used ${ps[j + 2]}"
+                    local entry
+                    entry=$(_e2e_entry "${ps[j + 2]}")
+                    [ "$p" = 38 ] && _fg=$entry || _bg=$entry
+                    _used="$_used $entry"
                     j=$((j + 2))
                 else
                     _used="$_used rgb"

@@ -1,6 +1,6 @@
 # The program on a real terminal: the about page, the main screen's box
-# characters and colours, monochrome, Ctrl-C, a terminal too small, and no
-# terminal at all.
+# characters and colours, monochrome, Ctrl-C, and no terminal at all
+# (the terminal's sizes: sizes_test.sh).
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
@@ -68,32 +68,6 @@ hot=$(e2e_style_at 0 3)
 [ "$hot" = "d d b" ] || e2e_fail "the NO_COLOR hot letter looks '$hot'"
 text=$(e2e_style_at 7 10)
 [ "$text" = "d d -" ] || e2e_fail "the NO_COLOR text looks '$text'"
-e2e_keys C-c
-e2e_expect_status 0
-e2e_expect_tty_restored
-
-# Too small: a message instead of the screen; keys wait; full screen again
-# once the size is back.
-e2e_step "a terminal smaller than 80 x 25"
-_e2e_tmux kill-server
-e2e_start
-e2e_wait_for "<Press any key>"
-e2e_resize 70 20
-e2e_wait_for "at least 80 x 25"
-e2e_wait_gone "Sift & Sort"
-e2e_keys Space Enter
-e2e_resize 80 24
-e2e_wait_for "at least 80 x 25"
-e2e_resize 100 30
-e2e_wait_gone "at least 80 x 25"
-# The key pressed meanwhile did not close the about page.
-e2e_wait_for "<Press any key>"
-e2e_wait_for "║ Criteria ║▒ ║   List   ║▒"
-[ "$(e2e_row 0 | cut -c1-36)" = "  lIst  Load  Save  Help  Exit  Wipe" ] ||
-    e2e_fail "the screen does not stand at the top left"
-[ -z "$(e2e_row 26 | tr -d ' ')" ] || e2e_fail "rows below the screen are not blank"
-e2e_keys Space
-e2e_wait_gone "<Press any key>"
 e2e_keys C-c
 e2e_expect_status 0
 e2e_expect_tty_restored
