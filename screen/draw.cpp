@@ -11,7 +11,7 @@ uint8_t* cell(int row, int col) {
         note_stray_cell_write();
         return stray_cell;
     }
-    return screen + row * 160 + col * 2;
+    return screen + row * SCREEN_COLS * 2 + col * 2;
 }
 
 // Top-left, top-right, bottom-left, bottom-right, horizontal, vertical.

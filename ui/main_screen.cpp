@@ -114,15 +114,18 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
 
 [[noreturn]] void run_criteria_list() {
     uint8_t selection = 0;
+    toggle_row(selection);
     for (;;) {
         const uint8_t prev = selection;
-        toggle_row(selection);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY)
             act_on_extended_key(read_key(), selection);
         else if (key == ENTER_KEY)
             change_criterion(selection);
+        else
+            continue;  // the bar would go off and on again: a long paste of letters costs nothing
         toggle_row(prev);
+        toggle_row(selection);
     }
 }
 
