@@ -26,7 +26,8 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TERM = "xterm-256color"
+# BENCH_TERM=xterm-16color measures a 16-colour terminal instead.
+TERM = os.environ.get("BENCH_TERM", "xterm-256color")
 QUIET = 0.08       # seconds of silence that end a screen update
 RUNS = 7           # timed sessions per program
 MOVES = 10         # bar moves per session

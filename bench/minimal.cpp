@@ -60,8 +60,15 @@ int main(int argc, char** argv) {
     leaveok(stdscr, TRUE);
     curs_set(0);
     start_color();
-    for (int a = 0; a < 128; ++a)
-        init_pair(short(a + 1), short(PC_TO_CURSES[a & 7] + ((a & 8) ? 8 : 0)), PC_TO_CURSES[(a >> 4) & 7]);
+    // The same colours as the program: with 256 colours, the palette
+    // entries nearest the PC's own, which themes leave alone.
+    static const short NEAREST[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int a = 0; a < 128; ++a) {
+        if (COLORS >= 256)
+            init_pair(short(a + 1), NEAREST[a & 15], NEAREST[(a >> 4) & 7]);
+        else
+            init_pair(short(a + 1), short(PC_TO_CURSES[a & 7] + ((a & 8) ? 8 : 0)), PC_TO_CURSES[(a >> 4) & 7]);
+    }
     draw_all();
     refresh();
 
