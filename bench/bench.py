@@ -26,7 +26,7 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# BENCH_TERM=xterm-16color measures a 16-colour terminal instead.
+# BENCH_TERM=xterm measures an 8-colour terminal instead.
 TERM = os.environ.get("BENCH_TERM", "xterm-256color")
 QUIET = 0.08       # seconds of silence that end a screen update
 RUNS = 7           # timed sessions per program
@@ -54,8 +54,10 @@ def build(build_dir, work):
     cxx = os.environ.get("CXX", "c++")
     cc = os.environ.get("CC", "cc")
     bench = os.path.join(ROOT, "bench")
+    # The shipped programs' own hooks and file calls, as they link them.
+    shipped = [os.path.join(ROOT, "screen", "stray_writes.cpp"), os.path.join(ROOT, "platform", "file_calls.cpp")]
     subprocess.run([cxx, "-std=c++20", "-O2", "-I", ROOT, os.path.join(bench, "frame_dump.cpp"),
-                    *libs, "-o", os.path.join(work, "frame_dump")], check=True)
+                    *libs, *shipped, "-o", os.path.join(work, "frame_dump")], check=True)
     subprocess.run([cxx, "-std=c++20", "-O2", "-I", ROOT, os.path.join(bench, "minimal.cpp"),
                     libs[2], *curses, "-o", os.path.join(work, "minimal")], check=True)
     subprocess.run([cc, "-O2", "-shared", "-fPIC", os.path.join(bench, "alloc_count.c"),
