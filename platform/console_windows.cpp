@@ -65,6 +65,7 @@ bool too_small = false;
 bool message_shown = false;
 SHORT window_left = 0, window_top = 0;
 SHORT window_cols = 0, window_rows = 0;
+SHORT margin_cols = 0, margin_rows = 0;  // a larger window shows the screen in its middle
 bool bell_pending = false;
 
 // One console attribute per attribute byte and one glyph per character
@@ -217,16 +218,28 @@ void read_size() {
     window_left = info.srWindow.Left;
     window_top = info.srWindow.Top;
     too_small = cols < SCREEN_COLS || rows < SHOWN_ROWS;
+    margin_cols = cols > SCREEN_COLS ? SHORT((cols - SCREEN_COLS) / 2) : SHORT(0);
+    margin_rows = rows > SCREEN_ROWS ? SHORT((rows - SCREEN_ROWS) / 2) : SHORT(0);
     shown_valid = false;  // redraw everything at the new size
     message_shown = false;
 }
 
+// Writes row_out to the window, `row` and `first` counted from its top
+// left corner.
 void write_row(SHORT row, SHORT first, SHORT count) {
     const COORD size = {count, 1};
     const COORD from = {0, 0};
     SMALL_RECT where = {SHORT(window_left + first), SHORT(window_top + row), SHORT(window_left + first + count - 1),
                         SHORT(window_top + row)};
     WriteConsoleOutputW(output, row_out, size, from, &where);
+}
+
+void blank_window(WORD look) {
+    DWORD written = 0;
+    const COORD origin = {window_left, window_top};
+    const DWORD area = DWORD(window_cols) * DWORD(window_rows);
+    FillConsoleOutputCharacterW(output, L' ', area, origin, &written);
+    FillConsoleOutputAttribute(output, look, area, origin, &written);
 }
 
 void draw_row_span(int row, int first, int last) {
@@ -237,7 +250,7 @@ void draw_row_span(int row, int first, int last) {
         out.Char.UnicodeChar = hidden[attribute] ? L' ' : glyphs[cells[i]];
         out.Attributes = looks[attribute];
     }
-    write_row(SHORT(row), SHORT(first), SHORT(last - first + 1));
+    write_row(SHORT(margin_rows + row), SHORT(margin_cols + first), SHORT(last - first + 1));
 }
 
 // One line of the size message, blank-padded to the window's width.
@@ -254,11 +267,7 @@ void message_line(SHORT row, const char* text) {
 
 void show_size_message() {
     // The whole window goes blank first, then the three short lines.
-    DWORD written = 0;
-    const COORD origin = {window_left, window_top};
-    const DWORD area = DWORD(window_cols) * DWORD(window_rows);
-    FillConsoleOutputCharacterW(output, L' ', area, origin, &written);
-    FillConsoleOutputAttribute(output, MESSAGE_LOOK, area, origin, &written);
+    blank_window(MESSAGE_LOOK);
     char line[64];
     std::snprintf(line, sizeof line, "Needs a window of %d x %d.", SCREEN_COLS, SHOWN_ROWS);
     message_line(0, line);
@@ -279,6 +288,8 @@ void present() {
         message_shown = true;
         return;
     }
+    // Around a centred screen the window is blank.
+    if (!shown_valid && (margin_cols > 0 || margin_rows > 0)) blank_window(MESSAGE_LOOK);
     // At 80 x 24 the shadow row 24 is left out.
     const int rows = window_rows < SCREEN_ROWS ? window_rows : SCREEN_ROWS;
     for (int row = 0; row < rows; ++row) {
