@@ -8,16 +8,16 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The walk visits the settings of one box of the space in reflected
 // mixed-radix Gray order, so that each step moves one priority by one and
-// changes every score by that criterion's rating column. The objects are
-// kept in ranking order; a step that leaves them in order (most steps)
-// costs one vector add and one vector compare. A step that does not is
-// repaired by adjacent exchanges, one per pair that crossed. Counts are
-// kept lazily: each position remembers since which setting its object has
-// stood there, and adds the run when the object leaves.
+// changes every score by that criterion's rating column: one vector add.
+// Each object's rank is then the number of keys above its own, found by
+// comparing every key with the vector of all keys; the sums behind the
+// central priorities are kept per criterion and settled only when the
+// leader changes.
 
 namespace {
 
@@ -101,8 +101,46 @@ Space space_of(int within, int jobs) {
 
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
 
-// One walk over a chunk, with vectors of H * 16 keys (n <= 16 H).
+template <int LANE>
+ALWAYS_INLINE void splat(const Vec& v, Vec& out) {
+    constexpr int16_t l = LANE;
+    out = __builtin_shuffle(v, Vec{l, l, l, l, l, l, l, l, l, l, l, l, l, l, l, l});
+}
+
+// above[h] gains -1 in each lane whose key lies below key LANE of
+// `source`, for each LANE in the list; even and odd lanes go to separate
+// sums, so that the adds need not wait on each other.
+template <int H, int LANE>
+ALWAYS_INLINE void count_above_one(const Vec& source, const Vec key[H], Vec above[2][H]) {
+    Vec other;
+    splat<LANE>(source, other);
+    for (int h = 0; h < H; ++h) above[LANE & 1][h] += other > key[h];
+}
+
+template <int H, int... LANE>
+ALWAYS_INLINE void count_above(const Vec& source, const Vec key[H], Vec above[2][H],
+                               std::integer_sequence<int, LANE...>) {
+    (count_above_one<H, LANE>(source, key, above), ...);
+}
+
+// The largest key, in every lane.
 template <int H>
+ALWAYS_INLINE void largest_key(const Vec key[H], Vec& out) {
+    Vec m = key[0];
+    for (int h = 1; h < H; ++h) m = m > key[h] ? m : key[h];
+    Vec swapped = __builtin_shuffle(m, Vec{8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
+    m = m > swapped ? m : swapped;
+    swapped = __builtin_shuffle(m, Vec{4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11});
+    m = m > swapped ? m : swapped;
+    swapped = __builtin_shuffle(m, Vec{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
+    m = m > swapped ? m : swapped;
+    swapped = __builtin_shuffle(m, Vec{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14});
+    out = m > swapped ? m : swapped;
+}
+
+// One walk over a chunk, with vectors of H * 16 keys, one lane per object
+// in its present order; the last vector holds LAST objects or fewer.
+template <int H, int LAST>
 class Walk {
 public:
     Walk(const Space& s, Tally& tally) : s_(s), tally_(tally) {}
@@ -111,7 +149,8 @@ public:
     ALWAYS_INLINE bool run(uint64_t chunk, const std::atomic<bool>* stop) {
         start(chunk);
         Vec key[H];
-        load(key);
+        for (int h = 0; h < H; ++h) key[h] = key_[h];
+        visit(key);
         if (s_.inner > 0) {
             for (;;) {
                 turn_fastest(key);
@@ -122,9 +161,8 @@ public:
                 }
                 if (d >= s_.inner) break;
                 if (stop && stop->load(std::memory_order_relaxed)) return false;
-                ++t_;
                 turn(d, key);
-                if (out_of_order(key)) reorder(key);
+                visit(key);
             }
         }
         finish();
@@ -135,9 +173,16 @@ private:
     const Space& s_;
     Tally& tally_;
     Vec key_[H];
-    Vec delta_[MAX_CRITERIA][H];  // per digit: 32 x sign x rating, in position order
-    int object_[LANES * H];       // position -> object (its position before the walk)
-    uint64_t since_[LANES * H];   // position -> setting since which its object stands there
+    Vec delta_[MAX_CRITERIA][H];  // per digit: 32 x sign x rating, one lane per object
+    static constexpr int BATCH = 64;
+    // Counts are added a batch of settings late, when the vectors that
+    // hold them have long left the store buffer.
+    Vec batch_[BATCH][H];
+    int batched_;
+    // Objects 2q and 2q + 1 with ranks r and s: pair_count_[q][20 r + s].
+    // A chunk has fewer than 2^32 settings.
+    uint32_t pair_count_[MAX_OBJECTS / 2 * MAX_OBJECTS * MAX_OBJECTS];
+    uint32_t last_count_[MAX_OBJECTS];  // the last object, when n is odd
     int magnitude_[MAX_CRITERIA];
     int dir_[MAX_CRITERIA];
     int priority_[MAX_CRITERIA];  // per digit, signed
@@ -147,6 +192,7 @@ private:
     uint64_t turned_at_[MAX_CRITERIA];
     int64_t lead_start_[MAX_CRITERIA];
     uint64_t t_;  // the setting being visited, counted from the chunk's first
+    int leader_;
 
     void start(uint64_t chunk) {
         for (int d = 0; d < s_.m; ++d) {
@@ -166,29 +212,22 @@ private:
         int priority[MAX_CRITERIA];
         std::copy(s_.priority, s_.priority + s_.c, priority);
         for (int d = 0; d < s_.m; ++d) priority[s_.digit[d].slot] = priority_[d];
-        int16_t key[MAX_OBJECTS];
-        for (int i = 0; i < s_.n; ++i) {
+        for (int i = 0; i < LANES * H; ++i) {
+            const bool used = i < s_.n;
             int score = 0;
-            for (int k = 0; k < s_.c; ++k) score += s_.rating[i][k] * priority[k];
-            key[i] = int16_t(score * KEY_SCALE + (KEY_SCALE - 1 - i));
-            object_[i] = i;
-        }
-        std::sort(object_, object_ + s_.n, [&](int a, int b) { return key[a] > key[b]; });
-        for (int p = 0; p < LANES * H; ++p) {
-            const bool used = p < s_.n;
-            key_[p / LANES][p % LANES] = used ? key[object_[p]] : PAD_KEY;
+            for (int k = 0; used && k < s_.c; ++k) score += s_.rating[i][k] * priority[k];
+            key_[i / LANES][i % LANES] = used ? int16_t(score * KEY_SCALE + (KEY_SCALE - 1 - i)) : PAD_KEY;
             for (int d = 0; d < s_.inner; ++d) {
                 const Digit& g = s_.digit[d];
-                delta_[d][p / LANES][p % LANES] =
-                    used ? int16_t(KEY_SCALE * g.sign * s_.rating[object_[p]][g.slot]) : int16_t(0);
+                delta_[d][i / LANES][i % LANES] =
+                    used ? int16_t(KEY_SCALE * g.sign * s_.rating[i][g.slot]) : int16_t(0);
             }
-            since_[p] = 0;
         }
+        std::memset(pair_count_, 0, sizeof pair_count_);
+        std::memset(last_count_, 0, sizeof last_count_);
+        batched_ = 0;
         t_ = 0;
-    }
-
-    ALWAYS_INLINE void load(Vec key[H]) {
-        for (int h = 0; h < H; ++h) key[h] = key_[h];
+        leader_ = -1;
     }
 
     ALWAYS_INLINE bool can_turn(int d) const {
@@ -197,6 +236,7 @@ private:
     }
 
     ALWAYS_INLINE void note_turn(int d, int dir) {
+        ++t_;
         sum_[d] += int64_t(priority_[d]) * int64_t(t_ - turned_at_[d]);
         turned_at_[d] = t_;
         magnitude_[d] += dir;
@@ -216,72 +256,73 @@ private:
         Vec step[H];
         for (int h = 0; h < H; ++h) step[h] = dir > 0 ? delta_[0][h] : -delta_[0][h];
         for (int i = 0; i < steps; ++i) {
-            ++t_;
             note_turn(0, dir);
             for (int h = 0; h < H; ++h) key[h] += step[h];
-            if (out_of_order(key)) {
-                reorder(key);
-                for (int h = 0; h < H; ++h) step[h] = dir > 0 ? delta_[0][h] : -delta_[0][h];
-            }
+            visit(key);
         }
         dir_[0] = -dir;
     }
 
-    // Whether some key is greater than the one before it.
-    ALWAYS_INLINE static bool out_of_order(const Vec key[H]) {
-        const Vec pad = {PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY,
-                         PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY, PAD_KEY};
-        const Vec next_lane = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-        Vec bad = {};
-        for (int h = 0; h < H; ++h) {
-            const Vec next = __builtin_shuffle(key[h], h + 1 < H ? key[h + 1] : pad, next_lane);
-            bad |= next > key[h];
+    // The rank of every object in this setting: the number of keys above
+    // its own, each key compared with all at once.
+    ALWAYS_INLINE void visit(const Vec key[H]) {
+        Vec above[2][H] = {};
+        if constexpr (H == 1) {
+            count_above<H>(key[0], key, above, std::make_integer_sequence<int, LAST>{});
+        } else {
+            count_above<H>(key[0], key, above, std::make_integer_sequence<int, LANES>{});
+            count_above<H>(key[1], key, above, std::make_integer_sequence<int, LAST>{});
         }
-        const Words words = reinterpret_cast<Words>(bad);
-        return (words[0] | words[1] | words[2] | words[3]) != 0;
+        for (int h = 0; h < H; ++h) batch_[batched_][h] = -above[0][h] - above[1][h];
+        Vec top;
+        largest_key<H>(key, top);
+        const int leader = KEY_SCALE - 1 - (top[0] & (KEY_SCALE - 1));
+        if (leader != leader_) change_lead(leader);
+        if (++batched_ == BATCH) drain();
     }
 
-    // Insertion sort of the nearly sorted keys.
-    __attribute__((noinline)) void reorder(Vec key[H]) {
-        for (int h = 0; h < H; ++h) key_[h] = key[h];
-        for (int p = 1; p < s_.n; ++p)
-            for (int q = p; q > 0 && key_at(q) > key_at(q - 1); --q) exchange(q - 1);
-        for (int h = 0; h < H; ++h) key[h] = key_[h];
+    // The counts of the batched settings, two objects at a time: one add
+    // counts the ranks of both.
+    __attribute__((noinline)) void drain() {
+        const int n = s_.n;  // the counts could alias it
+        for (int b = 0; b < batched_; ++b) {
+            const int16_t* rank = reinterpret_cast<const int16_t*>(&batch_[b][0]);
+            uint32_t* pair = pair_count_;
+            for (int i = 0; i + 1 < n; i += 2, pair += MAX_OBJECTS * MAX_OBJECTS)
+                ++pair[rank[i] * MAX_OBJECTS + rank[i + 1]];
+            if (n % 2) ++last_count_[rank[n - 1]];
+        }
+        batched_ = 0;
     }
 
-    int16_t key_at(int p) const { return key_[p / LANES][p % LANES]; }
-
-    // The objects at positions p and p + 1 change places from setting t_ on.
-    void exchange(int p) {
-        const int q = p + 1;
-        tally_.count[object_[p]][p] += t_ - since_[p];
-        tally_.count[object_[q]][q] += t_ - since_[q];
-        since_[p] = since_[q] = t_;
-        if (p == 0) close_lead();
-        std::swap(object_[p], object_[q]);
-        swap_lanes(key_, p, q);
-        for (int d = 0; d < s_.inner; ++d) swap_lanes(delta_[d], p, q);
-    }
-
-    static void swap_lanes(Vec v[H], int p, int q) {
-        const int16_t a = v[p / LANES][p % LANES];
-        v[p / LANES][p % LANES] = v[q / LANES][q % LANES];
-        v[q / LANES][q % LANES] = a;
-    }
-
-    // The leader's settings since it took the lead, up to t_, into its sums.
+    // The leader's settings since it took the lead, before t_, into its sums.
     void close_lead() {
         for (int d = 0; d < s_.m; ++d) {
             const int64_t sum = sum_[d] + int64_t(priority_[d]) * int64_t(t_ - turned_at_[d]);
-            tally_.first_sum[object_[0]][s_.digit[d].slot] += sum - lead_start_[d];
+            tally_.first_sum[leader_][s_.digit[d].slot] += sum - lead_start_[d];
             lead_start_[d] = sum;
         }
     }
 
+    __attribute__((noinline)) void change_lead(int leader) {
+        if (leader_ >= 0) close_lead();
+        leader_ = leader;
+    }
+
     void finish() {
         ++t_;  // one past the last setting
-        for (int p = 0; p < s_.n; ++p) tally_.count[object_[p]][p] += t_ - since_[p];
         close_lead();
+        drain();
+        for (int i = 0; i + 1 < s_.n; i += 2) {
+            const uint32_t* pair = pair_count_ + i / 2 * MAX_OBJECTS * MAX_OBJECTS;
+            for (int r = 0; r < s_.n; ++r)
+                for (int q = 0; q < s_.n; ++q) {
+                    tally_.count[i][r] += pair[r * MAX_OBJECTS + q];
+                    tally_.count[i + 1][q] += pair[r * MAX_OBJECTS + q];
+                }
+        }
+        if (s_.n % 2)
+            for (int r = 0; r < s_.n; ++r) tally_.count[s_.n - 1][r] += last_count_[r];
     }
 };
 
@@ -293,16 +334,25 @@ private:
 #define VECTOR_CLONES
 #endif
 
-VECTOR_CLONES bool walk_chunk_16(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
-    return Walk<1>(s, tally).run(chunk, stop);
+template <int H, int LAST>
+ALWAYS_INLINE bool walk(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
+    return Walk<H, LAST>(s, tally).run(chunk, stop);
 }
 
-VECTOR_CLONES bool walk_chunk_32(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
-    return Walk<2>(s, tally).run(chunk, stop);
+// Vectors of keys: one for up to 16 objects, two for more; the keys of
+// the last are compared in fours.
+template <int H>
+ALWAYS_INLINE bool walk_by_size(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
+    switch ((s.n - 1) % LANES / 4) {
+    case 0: return walk<H, 4>(s, tally, chunk, stop);
+    case 1: return walk<H, 8>(s, tally, chunk, stop);
+    case 2: return walk<H, 12>(s, tally, chunk, stop);
+    default: return walk<H, 16>(s, tally, chunk, stop);
+    }
 }
 
-bool walk_chunk(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
-    return s.n <= LANES ? walk_chunk_16(s, tally, chunk, stop) : walk_chunk_32(s, tally, chunk, stop);
+VECTOR_CLONES bool walk_chunk(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
+    return s.n <= LANES ? walk_by_size<1>(s, tally, chunk, stop) : walk_by_size<2>(s, tally, chunk, stop);
 }
 
 struct Shared {
