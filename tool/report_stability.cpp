@@ -77,6 +77,14 @@ Table acceptability_table(const Stability& s) {
     return t;
 }
 
+Table ranks_of(const Stability& s, int p) {
+    Table t{{"Rank", "Settings", "Share"}, {true, true, true}, {}};
+    for (int r = 0; r < s.objects; ++r)
+        if (s.count[p][r] > 0)
+            t.rows.push_back({std::to_string(r + 1), grouped_number(s.count[p][r]), share_text(s.count[p][r], s.settings)});
+    return t;
+}
+
 Table wide_central_table(const Stability& s) {
     Table t{{"Object", "First in"}, {false, true}, {}};
     for (int k = 0; k < s.criteria; ++k) {
@@ -112,10 +120,19 @@ void stability_as_text(std::ostream& out, const Stability& s) {
                   0, 0);
     print_text_table(out, criteria_table(s), 2);
     out << "\nRank acceptability: the settings that give each object each rank\n";
-    print_text_table(out, acceptability_table(s), 2);
+    const Table wide = acceptability_table(s);
+    if (text_table_width(wide, 2) <= TEXT_WIDTH) {
+        print_text_table(out, wide, 2);
+    } else {
+        // Long names: each on a line of its own above its ranks.
+        for (int p = 0; p < s.objects; ++p) {
+            print_wrapped(out, rank_text(p) + " " + object_display_name(p), 2, 4);
+            print_text_table(out, ranks_of(s, p), 4);
+        }
+    }
     out << "\nCentral priorities: the mean of each priority over the settings in which\nthe object is first\n";
-    const Table wide = wide_central_table(s);
-    print_text_table(out, text_table_width(wide, 2) <= TEXT_WIDTH ? wide : tall_central_table(s), 2);
+    const Table central = wide_central_table(s);
+    print_text_table(out, text_table_width(central, 2) <= TEXT_WIDTH ? central : tall_central_table(s), 2);
 }
 
 void stability_as_csv(std::ostream& out, const Stability& s) {

@@ -240,4 +240,102 @@ TEST(Stability, StopFlagEndsTheRun) {
     EXPECT_FALSE(compute_stability(8, StabilityRun{2, &stop, {}}, s));
 }
 
+TEST(StabilityCommand, UsageAndFileErrors) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"stability", file, "--within", "9"},
+                                                                  {"stability", file, "--within", "-1"},
+                                                                  {"stability", file, "--within", "two"},
+                                                                  {"stability", file, "--jobs", "0"},
+                                                                  {"report", file, "--within", "9"}}) {
+        const ToolRun run = run_tool_with(args);
+        EXPECT_EQ(run.status, 2) << args[2] << " " << args[3];
+        EXPECT_EQ(run.out, "");
+    }
+    clear_tables();
+    add_criterion("Lonely", 3);
+    const std::string no_objects = save_tables(dir, "no-objects.dat");
+    clear_tables();
+    const std::string nothing = save_tables(dir, "nothing.dat");
+    const struct {
+        std::string file;
+        const char* message;
+    } cases[] = {{no_objects, "holds no objects"}, {nothing, "holds no criteria"}, {dir.path("absent.dat"), "no such file"}};
+    for (const auto& c : cases)
+        for (const char* command : {"stability", "report"}) {
+            const ToolRun run = run_tool_with({command, c.file});
+            EXPECT_EQ(run.status, 1) << command << " " << c.message;
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+}
+
+TEST(StabilityCommand, EveryFormatOfTheWorkedExample) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    const ToolRun text = run_tool_with({"stability", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find("\n\n")),
+              "Charlie is first in 77.0 % of the 100 settings within 2 steps of your\npriorities.");
+    EXPECT_NE(text.out.find("  1    Charlie     1        77   77.0 %\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  4    Alpha       4       100  100.0 %\n"), std::string::npos) << text.out;
+
+    const json doc = json::parse(run_tool_with({"stability", file, "--format", "json", "--within", "1"}).out);
+    EXPECT_EQ(doc["settings"], 27);
+    EXPECT_EQ(doc["criteria"][0]["low"], -2);
+    EXPECT_EQ(doc["criteria"][0]["high"], -4);
+    score_and_sort();
+    const Stability s = stability_of(1);
+    const char* const ranked[] = {"Charlie", "Bravo", "Delta", "Alpha"};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(doc["objects"][p]["name"], ranked[p]);
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(doc["objects"][p]["rank_settings"][r], s.count[p][r]);
+    }
+
+    const ToolRun csv = run_tool_with({"stability", file, "--format", "csv"});
+    EXPECT_NE(csv.out.find("\ntotal,2,100,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nrank,,77,1,\"Charlie\",20,1,77.0000,"), std::string::npos) << csv.out;
+    const ToolRun markdown = run_tool_with({"stability", file, "--format", "markdown"});
+    EXPECT_NE(markdown.out.find("| 1 | Charlie | 77.0 % (77) | 7.0 % (7) | 16.0 % (16) | 0.0 % (0) |"),
+              std::string::npos)
+        << markdown.out;
+}
+
+TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
+    TempDir dir;
+    clear_tables();
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += char(b);
+    for (int k = 0; k < MAX_CRITERIA; ++k) add_criterion(bytes.substr(size_t(k) * 25, 40), k % 2 ? -(1 + k % 9) : 1 + k % 9);
+    for (int j = 0; j < MAX_OBJECTS; ++j) {
+        std::vector<int> ratings;
+        for (int k = 0; k < MAX_CRITERIA; ++k) ratings.push_back(1 + (j * 7 + k * 3) % 5);
+        add_object(bytes.substr(size_t(j) * 10, 50), ratings);
+    }
+    const std::string file = save_tables(dir, "bytes.dat");
+    for (const char* format : {"text", "csv", "json", "markdown"}) {
+        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (size_t i = 0; i < run.out.size(); ++i) {
+            const uint8_t b = uint8_t(run.out[i]);
+            const bool line_end = b == '\n' || (b == '\r' && std::string(format) == "csv");
+            ASSERT_TRUE(line_end || (b >= 0x20 && b != 0x7F)) << format << " byte " << i;
+        }
+        if (std::string(format) == "json") {
+            EXPECT_TRUE(json::accept(run.out));
+        }
+        if (std::string(format) != "text") continue;
+        size_t start = 0;
+        while (start < run.out.size()) {
+            const size_t end = run.out.find('\n', start);
+            int columns = 0;
+            for (size_t i = start; i < end; ++i) columns += (uint8_t(run.out[i]) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80) << run.out.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+}
+
 }  // namespace
