@@ -183,6 +183,7 @@ private:
     // A chunk has fewer than 2^32 settings.
     uint32_t pair_count_[MAX_OBJECTS / 2 * MAX_OBJECTS * MAX_OBJECTS];
     uint32_t last_count_[MAX_OBJECTS];  // the last object, when n is odd
+    Vec pair_base_[H];                  // lane 2q: 400 q
     int magnitude_[MAX_CRITERIA];
     int dir_[MAX_CRITERIA];
     int priority_[MAX_CRITERIA];  // per digit, signed
@@ -224,6 +225,8 @@ private:
             }
         }
         std::memset(pair_count_, 0, sizeof pair_count_);
+        for (int i = 0; i < LANES * H; ++i)
+            pair_base_[i / LANES][i % LANES] = int16_t(i % 2 == 0 && i + 1 < s_.n ? i / 2 * MAX_OBJECTS * MAX_OBJECTS : 0);
         std::memset(last_count_, 0, sizeof last_count_);
         batched_ = 0;
         t_ = 0;
@@ -273,7 +276,14 @@ private:
             count_above<H>(key[0], key, above, std::make_integer_sequence<int, LANES>{});
             count_above<H>(key[1], key, above, std::make_integer_sequence<int, LAST>{});
         }
-        for (int h = 0; h < H; ++h) batch_[batched_][h] = -above[0][h] - above[1][h];
+        // Lane 2q: the cell of objects 2q and 2q + 1 in the pair tables.
+        const Vec scale = {MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1,
+                           MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1};
+        const Vec next = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+        for (int h = 0; h < H; ++h) {
+            const Vec weighted = (-above[0][h] - above[1][h]) * scale;
+            batch_[batched_][h] = weighted + __builtin_shuffle(weighted, next) + pair_base_[h];
+        }
         Vec top;
         largest_key<H>(key, top);
         const int leader = KEY_SCALE - 1 - (top[0] & (KEY_SCALE - 1));
@@ -284,13 +294,11 @@ private:
     // The counts of the batched settings, two objects at a time: one add
     // counts the ranks of both.
     __attribute__((noinline)) void drain() {
-        const int n = s_.n;  // the counts could alias it
+        const int pairs = s_.n / 2;  // the counts could alias s_
         for (int b = 0; b < batched_; ++b) {
-            const int16_t* rank = reinterpret_cast<const int16_t*>(&batch_[b][0]);
-            uint32_t* pair = pair_count_;
-            for (int i = 0; i + 1 < n; i += 2, pair += MAX_OBJECTS * MAX_OBJECTS)
-                ++pair[rank[i] * MAX_OBJECTS + rank[i + 1]];
-            if (n % 2) ++last_count_[rank[n - 1]];
+            const int16_t* cell = reinterpret_cast<const int16_t*>(&batch_[b][0]);
+            for (int q = 0; q < pairs; ++q) ++pair_count_[cell[2 * q]];
+            if (s_.n % 2) ++last_count_[cell[s_.n - 1] / MAX_OBJECTS];
         }
         batched_ = 0;
     }
