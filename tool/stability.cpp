@@ -123,21 +123,6 @@ ALWAYS_INLINE void count_above(const Vec& source, const Vec key[H], Vec above[2]
     (count_above_one<H, LANE>(source, key, above), ...);
 }
 
-// The largest key, in every lane.
-template <int H>
-ALWAYS_INLINE void largest_key(const Vec key[H], Vec& out) {
-    Vec m = key[0];
-    for (int h = 1; h < H; ++h) m = m > key[h] ? m : key[h];
-    Vec swapped = __builtin_shuffle(m, Vec{8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
-    m = m > swapped ? m : swapped;
-    swapped = __builtin_shuffle(m, Vec{4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11});
-    m = m > swapped ? m : swapped;
-    swapped = __builtin_shuffle(m, Vec{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
-    m = m > swapped ? m : swapped;
-    swapped = __builtin_shuffle(m, Vec{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14});
-    out = m > swapped ? m : swapped;
-}
-
 // One walk over a chunk, with vectors of H * 16 keys, one lane per object
 // in its present order; the last vector holds LAST objects or fewer.
 template <int H, int LAST>
@@ -184,6 +169,7 @@ private:
     uint32_t pair_count_[MAX_OBJECTS / 2 * MAX_OBJECTS * MAX_OBJECTS];
     uint32_t last_count_[MAX_OBJECTS];  // the last object, when n is odd
     Vec pair_base_[H];                  // lane 2q: 400 q
+    Vec rank_[H];                       // in the setting being visited
     int magnitude_[MAX_CRITERIA];
     int dir_[MAX_CRITERIA];
     int priority_[MAX_CRITERIA];  // per digit, signed
@@ -230,7 +216,10 @@ private:
         std::memset(last_count_, 0, sizeof last_count_);
         batched_ = 0;
         t_ = 0;
-        leader_ = -1;
+        // The first setting's leader: the largest key.
+        leader_ = 0;
+        for (int i = 1; i < s_.n; ++i)
+            if (key_[i / LANES][i % LANES] > key_[leader_ / LANES][leader_ % LANES]) leader_ = i;
     }
 
     ALWAYS_INLINE bool can_turn(int d) const {
@@ -281,13 +270,13 @@ private:
                            MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1, MAX_OBJECTS, 1};
         const Vec next = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
         for (int h = 0; h < H; ++h) {
-            const Vec weighted = (-above[0][h] - above[1][h]) * scale;
+            rank_[h] = -above[0][h] - above[1][h];
+            const Vec weighted = rank_[h] * scale;
             batch_[batched_][h] = weighted + __builtin_shuffle(weighted, next) + pair_base_[h];
         }
-        Vec top;
-        largest_key<H>(key, top);
-        const int leader = KEY_SCALE - 1 - (top[0] & (KEY_SCALE - 1));
-        if (leader != leader_) change_lead(leader);
+        // The leader mostly stays; the branch predicts that, so the load
+        // need not wait.
+        if (rank_[leader_ / LANES][leader_ % LANES] != 0) change_lead();
         if (++batched_ == BATCH) drain();
     }
 
@@ -312,9 +301,10 @@ private:
         }
     }
 
-    __attribute__((noinline)) void change_lead(int leader) {
-        if (leader_ >= 0) close_lead();
-        leader_ = leader;
+    __attribute__((noinline)) void change_lead() {
+        close_lead();
+        leader_ = 0;
+        while (rank_[leader_ / LANES][leader_ % LANES] != 0) ++leader_;
     }
 
     void finish() {
