@@ -31,7 +31,6 @@ constexpr int LANES = 16;
 constexpr int16_t PAD_KEY = INT16_MIN;  // below every real key: padding ranks last
 
 typedef int16_t Vec __attribute__((vector_size(2 * LANES)));
-typedef uint64_t Words __attribute__((vector_size(2 * LANES)));
 
 struct Digit {
     int slot;  // criterion
