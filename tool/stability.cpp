@@ -324,8 +324,9 @@ private:
 };
 
 // The hot loop, built for AVX2 as well as the baseline where the platform
-// can choose at load time.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+// can choose at load time. STABILITY_BASELINE_ONLY builds the baseline
+// alone, so that a test can run it on a machine with AVX2.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && !defined(STABILITY_BASELINE_ONLY)
 #define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VECTOR_CLONES
