@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Speed of siftsort on a pseudo-terminal, side by side with a minimal
-ncurses program that shows the same frames and moves the same bar.
+ncurses program that shows the same frames and moves the same bar; and
+speed of `siftsort-tool stability` beside a NumPy yardstick
+(bench/stability_bench.py).
 
-    python3 bench/bench.py [BUILD_DIR]      (default: build)
+    python3 bench/bench.py [BUILD_DIR] [--only terminal|stability]
+                                            (default: build, both parts)
 
 BUILD_DIR holds a built siftsort and its static libraries (a Release build
 gives the figures in docs/performance.md). The script compiles the
@@ -12,6 +15,7 @@ directory, runs both programs on a pseudo-terminal of 80 x 25 with
 TERM=xterm-256color, and prints a table with the ratios against the
 targets. Not a test: timings vary with the machine and its load.
 """
+import argparse
 import fcntl
 import os
 import pty
@@ -24,6 +28,8 @@ import sys
 import tempfile
 import termios
 import time
+
+import stability_bench
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # BENCH_TERM=xterm measures an 8-colour terminal instead.
@@ -160,8 +166,7 @@ def allocations_per_key(argv, setup, work):
     return (counts[1] - counts[0]) / extra_keys, counts
 
 
-def main():
-    build_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+def terminal_part(build_dir):
     program = os.path.join(build_dir, "siftsort")
     if not os.access(program, os.X_OK):
         sys.exit(f"bench: {program} is missing; build it first")
@@ -208,6 +213,22 @@ def main():
     statuses = {r["status"] for r in runs[o]}
     if statuses != {0}:
         print(f"note: siftsort ended with status {statuses}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Benchmarks of siftsort and siftsort-tool stability")
+    parser.add_argument("build_dir", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--only", choices=("terminal", "stability"))
+    args = parser.parse_args()
+    build_dir = os.path.abspath(args.build_dir)
+    if args.only != "stability":
+        terminal_part(build_dir)
+    if args.only != "terminal":
+        work = tempfile.mkdtemp(prefix="siftsort-bench.")
+        try:
+            stability_bench.run(build_dir, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@
 set -eu
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmux
-          clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev python3)
+          clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev python3
+          chromium python3-numpy time)
 # A make target may need more: it names them as arguments.
 packages+=("$@")
 

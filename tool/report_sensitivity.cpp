@@ -12,7 +12,8 @@ std::string value_text(ChangeKind kind, int value) {
     return kind == ChangeKind::priority ? priority_text(value) : rating_text(value);
 }
 
-// "Quality from +5 to +3 (2 steps)", "2= Bravo on Support from Low to High (2 steps)".
+}  // namespace
+
 std::string change_phrase(const Change& c) {
     if (c.kind == ChangeKind::none) return NO_SINGLE_CHANGE;
     std::string phrase;
@@ -22,6 +23,8 @@ std::string change_phrase(const Change& c) {
     if (c.new_first >= 0) phrase += " puts " + object_display_name(c.new_first) + " first";
     return phrase;
 }
+
+namespace {
 
 Json change_json(const Change& c) {
     if (c.kind == ChangeKind::none) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "model/tables.h"
 #include "tool/formats.h"
+#include "tool/sensitivity.h"
 
 void report_rank(std::ostream& out, Format format);
 
@@ -14,3 +15,7 @@ void report_rank(std::ostream& out, Format format);
 void report_why(std::ostream& out, Format format, const bool selected[MAX_OBJECTS]);
 
 void report_sensitivity(std::ostream& out, Format format);
+
+// "Quality from +5 to +3 (2 steps)", "2= Bravo on Support from Low to High
+// (2 steps)", or "no single change".
+std::string change_phrase(const Change& c);

@@ -17,6 +17,7 @@
 #include "tool/names.h"
 #include "tool/output.h"
 #include "tool/reports.h"
+#include "tool/stability_command.h"
 
 namespace {
 
@@ -203,6 +204,18 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     add_file_argument(sensitivity, request);
     add_format_option(sensitivity, request);
 
+    StabilityOptions stability_options;
+    CLI::App* stability = app.add_subcommand(
+        "stability", "How often each object takes each rank over every setting of the priorities near yours");
+    add_file_argument(stability, request);
+    add_format_option(stability, request);
+    add_stability_options(stability, stability_options, false);
+
+    CLI::App* report = app.add_subcommand(
+        "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity");
+    add_file_argument(report, request);
+    add_stability_options(report, stability_options, true);
+
     CLI::App* export_command = app.add_subcommand("export", "Write the data set as CSV to standard output");
     add_file_argument(export_command, request);
     export_command->add_option("--ratings", request.ratings, "labels (the default) or numbers 1 to 5")
@@ -222,6 +235,8 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     }
     if (*export_command) return run_export(request, out, err);
     if (*import) return run_import(request, out, err);
+    if (*stability) return run_stability(request.file, format_named(request.format), stability_options, out, err);
+    if (*report) return run_html_report(request.file, stability_options, out, err);
     return run_report(app.get_subcommands().front()->get_name(), request, out, err);
 }
 

@@ -1,0 +1,22 @@
+// The decision record: one self-contained HTML page with the criteria, the
+// ranking, what makes up each score, how sure the winner is and the
+// smallest changes that would alter the ranking. Inline CSS and SVG only:
+// no script, no font or file from elsewhere.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tool/stability.h"
+
+// Text with & < > " ' escaped, for element content and attribute values.
+std::string html_text(std::string_view utf8);
+
+// Bytes of unknown encoding (a file name) as UTF-8 without control
+// characters: invalid sequences and controls become U+FFFD.
+std::string clean_utf8(std::string_view bytes);
+
+// Draws from the global tables after score_and_sort and from `s`, their
+// stability. `file_name` names the data file in the heading.
+void report_html(std::ostream& out, const std::string& file_name, const Stability& s);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Ctrl-C during a long stability run: a message, status 130, and nothing on
+# standard output that could pass for a complete report.
+#   bash stability_interrupt_test.sh SIFTSORT_TOOL
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+{
+  printf '"Object"'
+  for k in 1 2 3 4 5 6 7 8 9 10; do printf ',"C%d (+5)"' "$k"; done
+  printf '\r\n'
+  for j in $(seq 1 20); do
+    printf '"Option %d"' "$j"
+    for k in 1 2 3 4 5 6 7 8 9 10; do printf ',%d' $(( (j * k + j) % 5 + 1 )); done
+    printf '\r\n'
+  done
+} > "$work/sheet.csv"
+"$tool" import "$work/sheet.csv" "$work/big.dat" > /dev/null || { echo "FAIL: import"; exit 1; }
+
+# The whole space of ten criteria on one thread takes far longer than the
+# moment before the interrupt.
+"$tool" stability "$work/big.dat" --within 8 --jobs 1 > "$work/out" 2> "$work/err" &
+pid=$!
+sleep 0.5
+kill -INT "$pid"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2> /dev/null; then
+  kill -KILL "$pid"
+  echo "FAIL: still running 10 s after Ctrl-C"
+  exit 1
+fi
+wait "$pid"
+status=$?
+failed=0
+[ "$status" -eq 130 ] || { echo "FAIL: status $status, not 130"; failed=1; }
+[ ! -s "$work/out" ] || { echo "FAIL: output after the interrupt:"; head -3 "$work/out"; failed=1; }
+grep -q 'interrupted; no report written' "$work/err" || { echo "FAIL: no message:"; cat "$work/err"; failed=1; }
+[ "$failed" -eq 0 ] && echo "interrupt: every check passed"
+exit "$failed"

@@ -1,0 +1,341 @@
+// The stability command: counts worked out by hand, a cross-check of every
+// count against score_and_sort itself run on every setting, the totals of
+// a large space, and the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "model/scoring.h"
+#include "model/tables.h"
+#include "tool/stability.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+Stability stability_of(int within, int jobs = 1) {
+    Stability s;
+    EXPECT_TRUE(compute_stability(within, StabilityRun{jobs, nullptr, {}}, s));
+    return s;
+}
+
+struct HandCase {
+    const char* what;
+    void (*build)();
+    int within;
+    uint64_t settings;
+    std::vector<std::vector<uint64_t>> count;         // [object now][rank - 1]
+    std::vector<std::vector<double>> mean_when_first;  // [object now][criterion]; empty: never first
+};
+
+void build_reordered_pair() {
+    // The file holds Y before X; X scores more (7 against 5), so the
+    // ranking, and every tie, puts X first.
+    clear_tables();
+    add_criterion("A", 2);
+    add_criterion("B", 1);
+    add_object("Y", {1, 3});  // a + 3b
+    add_object("X", {3, 1});  // 3a + b
+}
+
+void build_three_level() {
+    clear_tables();
+    add_criterion("A", 2);
+    add_criterion("B", -1);
+    add_object("X", {1, 1});  // a - m
+    add_object("Y", {2, 3});  // 2a - 3m
+    add_object("Z", {3, 5});  // 3a - 5m; all three score 1 as typed
+}
+
+const HandCase hand_cases[] = {
+    // A in 1..3, B in 1..2. (a, b): X, Y
+    //   (1,1) 4, 4 tie: X   (2,1) 7, 5: X   (3,1) 10, 6: X
+    //   (1,2) 5, 7: Y       (2,2) 8, 8 tie: X   (3,2) 11, 9: X
+    // X first with a = 1, 2, 3, 2, 3 and b = 1, 1, 1, 2, 2.
+    {"two objects, ties broken by the ranking, not the file",
+     build_reordered_pair,
+     1,
+     6,
+     {{5, 1}, {1, 5}},
+     {{11.0 / 5, 7.0 / 5}, {1, 2}}},
+    // A in 1..3, B in -1..-2 (m its magnitude). (a, m): X, Y, Z
+    //   (1,1) 0, -1, -2: X Y Z   (2,1) 1, 1, 1 tie: X Y Z   (3,1) 2, 3, 4: Z Y X
+    //   (1,2) -1, -4, -7: X Y Z  (2,2) 0, -2, -4: X Y Z     (3,2) 1, 0, -1: X Y Z
+    // X first with a = 1, 2, 1, 2, 3 and B = -1, -1, -2, -2, -2.
+    {"three objects, a three-way tie and scores of 0",
+     build_three_level,
+     1,
+     6,
+     {{5, 0, 1}, {0, 6, 0}, {1, 0, 5}},
+     {{9.0 / 5, -8.0 / 5}, {}, {3, -1}}},
+    // Nothing moves: the ranking as typed, once.
+    {"within 0", build_three_level, 0, 1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{2, -1}, {}, {}}},
+    // B may not pass 0: magnitudes 1..3 only, A 1..4. X = a - m ... as
+    // above; Z leads only where 3a - 5m beats a - m, that is a > 2m:
+    // (3,1) and (4,1); Y never leads (it would need a > 2m and beat Z).
+    {"a range cut at 1 and 9", build_three_level, 2, 12, {{10, 0, 2}, {0, 12, 0}, {2, 0, 10}},
+     {{(1 + 2 + 1 + 2 + 3 + 4 + 1 + 2 + 3 + 4) / 10.0, (-1 - 1 - 2 - 2 - 2 - 2 - 3 - 3 - 3 - 3) / 10.0},
+      {},
+      {3.5, -1}}},
+};
+
+TEST(Stability, CountsWorkedOutByHand) {
+    for (const auto& c : hand_cases) {
+        c.build();
+        score_and_sort();
+        for (const int jobs : {1, 3}) {
+            const Stability s = stability_of(c.within, jobs);
+            ASSERT_EQ(s.settings, c.settings) << c.what;
+            const int n = int(c.count.size());
+            ASSERT_EQ(s.objects, n) << c.what;
+            for (int p = 0; p < n; ++p) {
+                for (int r = 0; r < n; ++r)
+                    EXPECT_EQ(s.count[p][r], c.count[p][r]) << c.what << ": object " << p << " rank " << r + 1;
+                const auto& mean = c.mean_when_first[p];
+                if (mean.empty()) {
+                    EXPECT_EQ(s.count[p][0], 0u) << c.what;
+                    continue;
+                }
+                for (size_t k = 0; k < mean.size(); ++k)
+                    EXPECT_DOUBLE_EQ(double(s.first_priority_sum[p][k]) / double(s.count[p][0]), mean[k])
+                        << c.what << ": object " << p << " criterion " << k;
+            }
+        }
+    }
+}
+
+// The plain way: set every priority, run the program's own sort on the
+// tables as they stand after the load, and read off where each object
+// lands. The reserved byte carries each object's present position.
+struct Reference {
+    uint64_t settings = 0;
+    uint64_t count[MAX_OBJECTS][MAX_OBJECTS] = {};
+    int64_t first_sum[MAX_OBJECTS][MAX_CRITERIA] = {};
+};
+
+Reference count_by_sorting(int within) {
+    Reference ref;
+    Criterion typed[MAX_CRITERIA + 1];
+    Object ranked[MAX_OBJECTS + 1];
+    std::copy(std::begin(criteria), std::end(criteria), typed);
+    std::copy(std::begin(objects), std::end(objects), ranked);
+    const int c = count_criteria(typed);
+    const int n = count_objects(ranked);
+    for (int p = 0; p < n; ++p) ranked[p].reserved = uint8_t(p);
+    int low[MAX_CRITERIA], high[MAX_CRITERIA], magnitude[MAX_CRITERIA];
+    for (int k = 0; k < c; ++k) {
+        const int m = std::abs(typed[k].weight);
+        low[k] = std::max(1, m - within);
+        high[k] = std::min(9, m + within);
+        magnitude[k] = low[k];
+    }
+    for (;;) {
+        std::copy(std::begin(ranked), std::end(ranked), objects);
+        for (int k = 0; k < c; ++k) criteria[k].weight = int8_t(typed[k].weight < 0 ? -magnitude[k] : magnitude[k]);
+        score_and_sort();
+        ++ref.settings;
+        for (int r = 0; r < n; ++r) ++ref.count[objects[r].reserved][r];
+        for (int k = 0; k < c; ++k) ref.first_sum[objects[0].reserved][k] += criteria[k].weight;
+        int k = 0;
+        for (; k < c && magnitude[k] == high[k]; ++k) magnitude[k] = low[k];
+        if (k == c) break;
+        ++magnitude[k];
+    }
+    std::copy(std::begin(typed), std::end(typed), criteria);
+    std::copy(std::begin(ranked), std::end(ranked), objects);
+    for (int p = 0; p < n; ++p) objects[p].reserved = 0;
+    return ref;
+}
+
+// `what` and `number` name the case in a failure.
+void expect_same_counts(const Stability& s, const Reference& ref, const char* what, int number) {
+    ASSERT_EQ(s.settings, ref.settings) << what << number;
+    for (int p = 0; p < s.objects; ++p) {
+        for (int r = 0; r < s.objects; ++r) ASSERT_EQ(s.count[p][r], ref.count[p][r]) << what << number << " " << p << " " << r;
+        for (int k = 0; k < s.criteria; ++k)
+            ASSERT_EQ(s.first_priority_sum[p][k], ref.first_sum[p][k]) << what << number << " " << p << " " << k;
+    }
+}
+
+std::string numbered_name(char letter, int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%d", letter, number);
+    return name;
+}
+
+void build_random(std::mt19937& random, int c, int n, int ties) {
+    clear_tables();
+    for (int k = 0; k < c; ++k) {
+        int w = int(random() % 9) + 1;
+        add_criterion(numbered_name('C', k), random() % 2 ? w : -w);
+    }
+    // Few distinct rating rows make equal scores common.
+    std::vector<std::vector<int>> rows;
+    for (int j = 0; j < n; ++j) {
+        std::vector<int> ratings;
+        if (!rows.empty() && int(random() % 4) < ties) {
+            ratings = rows[random() % rows.size()];
+        } else {
+            for (int k = 0; k < c; ++k) ratings.push_back(int(random() % 5) + 1);
+        }
+        rows.push_back(ratings);
+        add_object(numbered_name('O', j), ratings);
+    }
+    // The file order is not the ranking.
+    score_and_sort();
+}
+
+TEST(Stability, EveryCountAgreesWithTheProgramsOwnSort) {
+    std::mt19937 random(20260);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int c = 1 + int(random() % 4);
+        const int n = 1 + int(random() % 7);
+        const int within = int(random() % 4);
+        build_random(random, c, n, trial % 3);
+        const Reference ref = count_by_sorting(within);
+        expect_same_counts(stability_of(within, 1), ref, "one thread, trial ", trial);
+        expect_same_counts(stability_of(within, 4), ref, "four threads, trial ", trial);
+    }
+}
+
+TEST(Stability, LargeSetsAgreeWithTheProgramsOwnSort) {
+    // Ten criteria, 17 to 20 objects: two vectors of keys, every digit.
+    std::mt19937 random(7);
+    for (const int n : {16, 17, 20}) {
+        build_random(random, MAX_CRITERIA, n, 1);
+        const Reference ref = count_by_sorting(1);
+        expect_same_counts(stability_of(1, 3), ref, "objects: ", n);
+    }
+}
+
+TEST(Stability, EveryRankAndEveryObjectAddsUpToTheSettings) {
+    std::mt19937 random(99);
+    build_random(random, MAX_CRITERIA, MAX_OBJECTS, 1);
+    // Priorities of 3 to 7 in size: five values each within 2 steps.
+    for (int k = 0; k < MAX_CRITERIA; ++k) criteria[k].weight = int8_t(criteria[k].weight % 5 + (criteria[k].weight < 0 ? -3 : 3));
+    score_and_sort();
+    const Stability s = stability_of(2, 8);
+    EXPECT_EQ(s.settings, 9765625u);
+    for (int i = 0; i < MAX_OBJECTS; ++i) {
+        uint64_t by_object = 0, by_rank = 0;
+        for (int j = 0; j < MAX_OBJECTS; ++j) {
+            by_object += s.count[i][j];
+            by_rank += s.count[j][i];
+        }
+        EXPECT_EQ(by_object, s.settings) << "object " << i;
+        EXPECT_EQ(by_rank, s.settings) << "rank " << i + 1;
+    }
+}
+
+TEST(Stability, StopFlagEndsTheRun) {
+    std::mt19937 random(5);
+    build_random(random, MAX_CRITERIA, MAX_OBJECTS, 0);
+    std::atomic<bool> stop{true};
+    Stability s;
+    EXPECT_FALSE(compute_stability(8, StabilityRun{2, &stop, {}}, s));
+}
+
+TEST(StabilityCommand, UsageAndFileErrors) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"stability", file, "--within", "9"},
+                                                                  {"stability", file, "--within", "-1"},
+                                                                  {"stability", file, "--within", "two"},
+                                                                  {"stability", file, "--jobs", "0"},
+                                                                  {"report", file, "--within", "9"}}) {
+        const ToolRun run = run_tool_with(args);
+        EXPECT_EQ(run.status, 2) << args[2] << " " << args[3];
+        EXPECT_EQ(run.out, "");
+    }
+    clear_tables();
+    add_criterion("Lonely", 3);
+    const std::string no_objects = save_tables(dir, "no-objects.dat");
+    clear_tables();
+    const std::string nothing = save_tables(dir, "nothing.dat");
+    const struct {
+        std::string file;
+        const char* message;
+    } cases[] = {{no_objects, "holds no objects"}, {nothing, "holds no criteria"}, {dir.path("absent.dat"), "no such file"}};
+    for (const auto& c : cases)
+        for (const char* command : {"stability", "report"}) {
+            const ToolRun run = run_tool_with({command, c.file});
+            EXPECT_EQ(run.status, 1) << command << " " << c.message;
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+}
+
+TEST(StabilityCommand, EveryFormatOfTheWorkedExample) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    const ToolRun text = run_tool_with({"stability", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find("\n\n")),
+              "Charlie is first in 77.0 % of the 100 settings within 2 steps of your\npriorities.");
+    EXPECT_NE(text.out.find("  1    Charlie     1        77   77.0 %\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  4    Alpha       4       100  100.0 %\n"), std::string::npos) << text.out;
+
+    const json doc = json::parse(run_tool_with({"stability", file, "--format", "json", "--within", "1"}).out);
+    EXPECT_EQ(doc["settings"], 27);
+    EXPECT_EQ(doc["criteria"][0]["low"], -2);
+    EXPECT_EQ(doc["criteria"][0]["high"], -4);
+    score_and_sort();
+    const Stability s = stability_of(1);
+    const char* const ranked[] = {"Charlie", "Bravo", "Delta", "Alpha"};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(doc["objects"][p]["name"], ranked[p]);
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(doc["objects"][p]["rank_settings"][r], s.count[p][r]);
+    }
+
+    const ToolRun csv = run_tool_with({"stability", file, "--format", "csv"});
+    EXPECT_NE(csv.out.find("\ntotal,2,100,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nrank,,77,1,\"Charlie\",20,1,77.0000,"), std::string::npos) << csv.out;
+    const ToolRun markdown = run_tool_with({"stability", file, "--format", "markdown"});
+    EXPECT_NE(markdown.out.find("| 1 | Charlie | 77.0 % (77) | 7.0 % (7) | 16.0 % (16) | 0.0 % (0) |"),
+              std::string::npos)
+        << markdown.out;
+}
+
+TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
+    TempDir dir;
+    clear_tables();
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += char(b);
+    for (int k = 0; k < MAX_CRITERIA; ++k) add_criterion(bytes.substr(size_t(k) * 25, 40), k % 2 ? -(1 + k % 9) : 1 + k % 9);
+    for (int j = 0; j < MAX_OBJECTS; ++j) {
+        std::vector<int> ratings;
+        for (int k = 0; k < MAX_CRITERIA; ++k) ratings.push_back(1 + (j * 7 + k * 3) % 5);
+        add_object(bytes.substr(size_t(j) * 10, 50), ratings);
+    }
+    const std::string file = save_tables(dir, "bytes.dat");
+    for (const char* format : {"text", "csv", "json", "markdown"}) {
+        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (size_t i = 0; i < run.out.size(); ++i) {
+            const uint8_t b = uint8_t(run.out[i]);
+            const bool line_end = b == '\n' || (b == '\r' && std::string(format) == "csv");
+            ASSERT_TRUE(line_end || (b >= 0x20 && b != 0x7F)) << format << " byte " << i;
+        }
+        if (std::string(format) == "json") {
+            EXPECT_TRUE(json::accept(run.out));
+        }
+        if (std::string(format) != "text") continue;
+        size_t start = 0;
+        while (start < run.out.size()) {
+            const size_t end = run.out.find('\n', start);
+            int columns = 0;
+            for (size_t i = start; i < end; ++i) columns += (uint8_t(run.out[i]) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80) << run.out.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+}
+
+}  // namespace
