@@ -25,6 +25,7 @@
 
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/platform.h"
 
 static_assert(FOREGROUND_BLUE == 0x01 && FOREGROUND_INTENSITY == 0x08 && BACKGROUND_BLUE == 0x10 &&
@@ -129,17 +130,7 @@ void build_tables() {
     for (int b = 0; b < 256; ++b) glyphs[b] = wchar_t(cp437_glyph[b]);
 }
 
-bool colours_refused() {
-    const char* no_color = std::getenv("NO_COLOR");
-    return no_color && no_color[0] != 0;
-}
-
-void blank_cells() {
-    for (int i = 0; i < SCREEN_BYTES; i += 2) {
-        cells[i] = 0x20;
-        cells[i + 1] = 0x07;
-    }
-}
+void blank_cells() { blank_display(cells); }
 
 bool fail(const char* reason) {
     std::snprintf(failure, sizeof failure, "siftsort: %s", reason);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/display.h"
 #include "platform/platform.h"
 
 namespace {
@@ -81,10 +82,7 @@ void bios_set_mode(uint8_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "00:%02X", mode);
     log_call(text);
-    for (int i = 0; i < SCREEN_BYTES; i += 2) {
-        cells[i] = 0x20;
-        cells[i + 1] = 0x07;
-    }
+    blank_display(cells);
 }
 
 void bios_set_cursor(uint16_t shape) {

@@ -18,6 +18,7 @@
 
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_internal.h"
 
@@ -132,9 +133,7 @@ Palette best_palette() {
 }
 
 void choose_palette() {
-    const char* no_color = std::getenv("NO_COLOR");
-    const bool colours_refused = no_color && no_color[0] != 0;
-    if (colours_refused || !has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) {
+    if (colours_refused() || !has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) {
         palette = Palette::MONO;
         colour_mode = false;
         return;
@@ -159,12 +158,7 @@ void read_size() {
     origin_col = too_small ? 0 : (COLS - SCREEN_COLS) / 2;
 }
 
-void blank_cells() {
-    for (int i = 0; i < SCREEN_BYTES; i += 2) {
-        cells[i] = 0x20;
-        cells[i + 1] = 0x07;
-    }
-}
+void blank_cells() { blank_display(cells); }
 
 bool fail(const char* reason) {
     std::snprintf(failure, sizeof failure, "siftsort: %s", reason);
@@ -325,8 +319,7 @@ uint8_t* display_memory() { return term::cells; }
 
 uint8_t bios_read_mode() {
     if (!term::held) {
-        const char* no_color = std::getenv("NO_COLOR");
-        return no_color && no_color[0] ? MODE_MONO : MODE_COLOUR;
+        return colours_refused() ? MODE_MONO : MODE_COLOUR;
     }
     return term::colour_mode ? MODE_COLOUR : MODE_MONO;
 }
