@@ -31,17 +31,15 @@ class InterruptGuard {
 public:
     InterruptGuard() {
         interrupted = false;
-        struct sigaction action {};
-        action.sa_handler = note_interrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
+        // std::signal, not sigaction: the Windows build has only this.
+        previous_ = std::signal(SIGINT, note_interrupt);
     }
-    ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+    ~InterruptGuard() { std::signal(SIGINT, previous_); }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    void (*previous_)(int) = SIG_DFL;
 };
 
 // "Share done, time left" on one line that rewrites itself, for runs that
