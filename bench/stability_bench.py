@@ -6,8 +6,8 @@ The data set: ten criteria and twenty objects, priorities of 3 to 7 in size
 from a fixed seed. Measured: the +-2 neighbourhood on one thread, the whole
 space (--within 8, 9^10 = 3,486,784,401 settings) on every core, peak
 memory for several D, the yardstick's time and counts (which must equal the
-tool's), and the instructions one setting takes (callgrind, when valgrind
-is installed).
+tool's), and the instructions one setting takes within 1 and 2 steps
+(callgrind, when valgrind is installed).
 """
 import json
 import os
@@ -61,20 +61,21 @@ def best_of(runs, argv, work):
     return min(times), statistics.median(times), max(r[1] for r in results), results[0][2]
 
 
-def instructions_per_setting(tool, data, work):
-    """Instructions of a run within 1 step (3^10 settings) less those of a
-    run within 0 (one setting), per setting, counted by callgrind."""
+def instructions_per_setting(tool, data, work, within):
+    """Instructions of a run within `within` steps (2 within + 1 values a
+    criterion here) less those of a run within 0 (one setting), per setting,
+    counted by callgrind."""
     counts = {}
-    for within in (0, 1):
-        out = os.path.join(work, f"callgrind.{within}")
+    for steps in (0, within):
+        out = os.path.join(work, f"callgrind.{steps}")
         result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", tool, "stability",
-                                 data, "--within", str(within), "--jobs", "1", "--format", "json"],
+                                 data, "--within", str(steps), "--jobs", "1", "--format", "json"],
                                 capture_output=True, text=True)
         match = re.search(r"Collected : (\d+)", result.stderr)
         if result.returncode != 0 or not match:
             return None
-        counts[within] = int(match.group(1))
-    return (counts[1] - counts[0]) / (3 ** 10 - 1)
+        counts[steps] = int(match.group(1))
+    return (counts[within] - counts[0]) / ((2 * within + 1) ** 10 - 1)
 
 
 def clock_ghz():
@@ -109,9 +110,10 @@ def run(build_dir, work):
     yardstick = json.loads(yard.stdout)
     same = yardstick["counts"] == [o["rank_settings"] for o in near["objects"]]
 
-    ipc_work = None
+    ipc_one = ipc_work = None
     if subprocess.run(["which", "valgrind"], capture_output=True).returncode == 0:
-        ipc_work = instructions_per_setting(tool, data, work)
+        ipc_one = instructions_per_setting(tool, data, work, 1)
+        ipc_work = instructions_per_setting(tool, data, work, 2)
 
     settings_near, settings_whole = near["settings"], whole["settings"]
     per_core_near = settings_near / near_best
@@ -137,8 +139,10 @@ def run(build_dir, work):
         (f"settings per second per core, whole space on {cores}", f"{per_core_whole / 1e6:.1f} M", "", None),
         ("ns per setting per core, +-2 one thread", f"{1e9 / per_core_near:.1f}", "", None),
     ]
+    if ipc_one:
+        rows.append(("instructions per setting (callgrind, within 1)", f"{ipc_one:.0f}", "", None))
     if ipc_work:
-        rows.append(("instructions per setting (callgrind, within 1)", f"{ipc_work:.0f}", "", None))
+        rows.append(("instructions per setting (callgrind, within 2)", f"{ipc_work:.0f}", "", None))
         rows.append(("  instructions per ns per core, +-2", f"{per_core_near * ipc_work / 1e9:.1f}", "", None))
         ghz = clock_ghz()
         if ghz:

@@ -65,7 +65,7 @@ TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
     for (int trial = 0; trial < 60; ++trial) {
         const int c = 1 + int(random() % 4);
         const int n = 1 + int(random() % MAX_OBJECTS);
-        const int within = int(random() % 3);
+        const int within = int(random() % (MAX_WITHIN + 1));  // digits of every length
         random_tables(random, c, n);
         uint64_t want[MAX_OBJECTS][MAX_OBJECTS] = {};
         count_by_sorting(within, want);

@@ -195,7 +195,9 @@ TEST(Stability, EveryCountAgreesWithTheProgramsOwnSort) {
     for (int trial = 0; trial < 300; ++trial) {
         const int c = 1 + int(random() % 4);
         const int n = 1 + int(random() % 7);
-        const int within = int(random() % 4);
+        // Every distance, so that the digits settled whole take every
+        // length from 1 to 9.
+        const int within = int(random() % (MAX_WITHIN + 1));
         build_random(random, c, n, trial % 3);
         const Reference ref = count_by_sorting(within);
         expect_same_counts(stability_of(within, 1), ref, "one thread, trial ", trial);
