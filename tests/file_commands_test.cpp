@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_bytes.h"
 #include "datafile/datafile.h"
 #include "files_testing.h"
 #ifndef _WIN32
@@ -31,23 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 const std::string FILE_ERROR = "notice File Error!@35 / <Press any key>@33";
 const std::string NOT_SIFT = "notice Not an S&S file !@32 / <Press any key>@33";
 const std::string EXISTS = "notice File already exists!@30 / Overwrite? (y/N)@32";
 const std::string PROMPT_TITLE = "\xB4 Enter file name \xC3";
 
-void write_bytes(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
-std::optional<Bytes> read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // The names in a directory, hidden ones included, sorted.
 std::vector<std::string> listing(const std::string& dir = ".") {

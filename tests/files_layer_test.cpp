@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/files.h"
 #include "files_testing.h"
 #include "temp_dir.h"
@@ -22,17 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
-void write_bytes(const fs::path& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
-Bytes read_bytes(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every name under the directory, as UTF-8, sorted.
 std::vector<std::string> listing(const fs::path& dir) {

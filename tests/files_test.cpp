@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "files_testing.h"
 #include "other_user.h"
 #include "platform/files.h"
@@ -30,18 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
-void write_bytes(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
-std::optional<Bytes> read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

@@ -9,25 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "datafile/datafile.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 const int ANY = 'x';  // closes the about page
 
-Bytes read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
-void write_all(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 Bytes image_of_tables() {
     Bytes b(DATA_FILE_SIZE);
@@ -95,7 +87,7 @@ TEST_F(StartAndRescue, FileNamedAtStartLoadsAsLoadWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir / c.name);
-        if (!c.contents.empty()) write_all(c.name, c.contents);
+        if (!c.contents.empty()) write_bytes(c.name, c.contents);
         start_fresh();
         press({ANY});
         ASSERT_EQ(-1, run_program({c.name}));
@@ -119,7 +111,7 @@ TEST_F(StartAndRescue, FileNamedAtStartLoadsAsLoadWould) {
 }
 
 TEST_F(StartAndRescue, MonoAndAFileTogether) {
-    write_all("plan.ss", plan_image());
+    write_bytes("plan.ss", plan_image());
     press({ANY});
     ASSERT_EQ(-1, run_program({"m", "plan.ss"}));
     EXPECT_EQ(1, mono);
@@ -150,7 +142,7 @@ TEST_F(StartAndRescue, HangUpWritesChangedTablesToARescueFileThatReplacesNothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        for (const std::string& name : c.existing) write_all(name, name == "plan.ss" ? plan_image() : earlier);
+        for (const std::string& name : c.existing) write_bytes(name, name == "plan.ss" ? plan_image() : earlier);
         start_fresh();
         press({ANY});
         if (c.change) add_criterion();
@@ -163,11 +155,11 @@ TEST_F(StartAndRescue, HangUpWritesChangedTablesToARescueFileThatReplacesNothing
         EXPECT_EQ(want, listing());
         for (const std::string& name : c.existing) {
             if (name != "plan.ss") {
-                EXPECT_EQ(earlier, read_all(name)) << name;
+                EXPECT_EQ(earlier, read_bytes(name)) << name;
             }
         }
         if (c.rescue) {
-            EXPECT_EQ(image_of_tables(), read_all(c.rescue));
+            EXPECT_EQ(image_of_tables(), read_bytes(c.rescue));
             EXPECT_EQ("New", trimmed(criteria[count_criteria(criteria) - 1].name));
             EXPECT_EQ("siftsort: the unsaved work was written to " + std::string(c.rescue) + "\n", memory_stderr());
         } else {
