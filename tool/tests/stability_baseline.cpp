@@ -11,6 +11,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "tool/stability.h"
+#include "tool/tests/stability_reference.h"
 
 namespace {
 
@@ -29,37 +30,6 @@ void random_tables(std::mt19937& random, int c, int n) {
     score_and_sort();
 }
 
-// Ranks by score_and_sort on every setting; the reserved byte carries each
-// object's present position.
-void count_by_sorting(int within, uint64_t count[MAX_OBJECTS][MAX_OBJECTS]) {
-    Criterion typed[MAX_CRITERIA + 1];
-    Object ranked[MAX_OBJECTS + 1];
-    std::copy(std::begin(criteria), std::end(criteria), typed);
-    std::copy(std::begin(objects), std::end(objects), ranked);
-    const int c = count_criteria(typed);
-    const int n = count_objects(ranked);
-    for (int p = 0; p < n; ++p) ranked[p].reserved = uint8_t(p);
-    int low[MAX_CRITERIA], high[MAX_CRITERIA], magnitude[MAX_CRITERIA];
-    for (int k = 0; k < c; ++k) {
-        low[k] = std::max(1, std::abs(typed[k].weight) - within);
-        high[k] = std::min(9, std::abs(typed[k].weight) + within);
-        magnitude[k] = low[k];
-    }
-    for (;;) {
-        std::copy(std::begin(ranked), std::end(ranked), objects);
-        for (int k = 0; k < c; ++k) criteria[k].weight = int8_t(typed[k].weight < 0 ? -magnitude[k] : magnitude[k]);
-        score_and_sort();
-        for (int r = 0; r < n; ++r) ++count[objects[r].reserved][r];
-        int k = 0;
-        for (; k < c && magnitude[k] == high[k]; ++k) magnitude[k] = low[k];
-        if (k == c) break;
-        ++magnitude[k];
-    }
-    std::copy(std::begin(typed), std::end(typed), criteria);
-    std::copy(std::begin(ranked), std::end(ranked), objects);
-    for (int p = 0; p < n; ++p) objects[p].reserved = 0;
-}
-
 TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
     std::mt19937 random(31);
     for (int trial = 0; trial < 60; ++trial) {
@@ -67,12 +37,11 @@ TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
         const int n = 1 + int(random() % MAX_OBJECTS);
         const int within = int(random() % (MAX_WITHIN + 1));  // digits of every length
         random_tables(random, c, n);
-        uint64_t want[MAX_OBJECTS][MAX_OBJECTS] = {};
-        count_by_sorting(within, want);
+        const Reference want = count_by_sorting(within);
         Stability s;
         ASSERT_TRUE(compute_stability(within, StabilityRun{2, nullptr, {}}, s));
         for (int p = 0; p < n; ++p)
-            for (int r = 0; r < n; ++r) ASSERT_EQ(s.count[p][r], want[p][r]) << "trial " << trial;
+            for (int r = 0; r < n; ++r) ASSERT_EQ(s.count[p][r], want.count[p][r]) << "trial " << trial;
     }
 }
 
