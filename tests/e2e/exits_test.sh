@@ -52,12 +52,6 @@ e2e_wait_gone_process "$pid"
 ls "$E2E_DIR"/*.save* >/dev/null 2>&1 && e2e_fail "a rescue file was written with nothing changed: $(ls "$E2E_DIR")"
 
 # The terminal going away keeps the work typed since the last Save.
-add_rescued_criterion() {
-    e2e_keys IC
-    e2e_type "Rescued"
-    e2e_keys Enter Enter Enter
-    e2e_wait_for "Rescued"
-}
 expect_rescue_file() {
     local f="$E2E_DIR/siftsort.save"
     [ -f "$f" ] || e2e_fail "no rescue file: $(ls "$E2E_DIR")"
@@ -69,7 +63,7 @@ for way in TERM HUP input; do
     e2e_step "unsaved work rescued: $way"
     _e2e_tmux kill-server 2>/dev/null
     if [ "$way" = input ]; then start_on_main_screen --nohup; else start_on_main_screen; fi
-    add_rescued_criterion
+    e2e_add_criterion 9 Rescued + 0
     pid=$(e2e_pid)
     case $way in
         TERM)

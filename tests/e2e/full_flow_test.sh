@@ -31,37 +31,6 @@ expect_criterion_row() {
     [ "$(marker_col "$1")" = "$4" ] || e2e_fail "row $1: marker at $(marker_col "$1"), expected $4"
 }
 
-# Left or Right from the offered Medium to rating $1, then Enter.
-rating_keys() {
-    local r=3 keys=()
-    while [ $r -lt "$1" ]; do keys+=(Right); r=$((r + 1)); done
-    while [ $r -gt "$1" ]; do keys+=(Left); r=$((r - 1)); done
-    e2e_keys "${keys[@]}" Enter
-}
-
-add_criterion() {  # row name sign steps-from-the-middle (negative: Left)
-    local steps=$4 keys=()
-    e2e_keys IC
-    e2e_type "$2"
-    e2e_wait_cells "$1" 10 40 "$2"
-    e2e_keys Enter
-    [ "$3" = "-" ] && e2e_type "-"
-    e2e_keys Enter
-    while [ "$steps" -gt 0 ]; do keys+=(Right); steps=$((steps - 1)); done
-    while [ "$steps" -lt 0 ]; do keys+=(Left); steps=$((steps + 1)); done
-    e2e_keys "${keys[@]}" Enter
-}
-
-add_object() {  # name rating...
-    local name=$1
-    shift
-    e2e_keys IC
-    e2e_type "$name"
-    e2e_wait_cells 6 12 51 "$name"
-    e2e_keys Enter
-    for r in "$@"; do rating_keys "$r"; done
-}
-
 # The object screen shows rank $1: the object's name and its ratings.
 expect_rank() {  # rank name rating...
     local rank=$1 name=$2 k=0
@@ -129,19 +98,19 @@ give_file_name() {
 
 e2e_step "three criteria: Price -3, Quality +5, Support +2"
 start_on_main_screen
-add_criterion 9 Price - -2
-add_criterion 10 Quality + 0
-add_criterion 11 Support + -3
+e2e_add_criterion 9 Price - -2
+e2e_add_criterion 10 Quality + 0
+e2e_add_criterion 11 Support + -3
 expect_criterion_row 11 Support + 57
 expect_criterion_row 9 Price - 58
 expect_criterion_row 10 Quality + 60
 
 e2e_step "four objects on the object screen"
 open_object_screen
-add_object Alpha 4 3 2
-add_object Bravo 2 4 1
-add_object Charlie 5 5 5
-add_object Delta 1 3 2
+e2e_add_object Alpha 4 3 2
+e2e_add_object Bravo 2 4 1
+e2e_add_object Charlie 5 5 5
+e2e_add_object Delta 1 3 2
 # The last edit is over once the screen is back on rank 1.
 e2e_wait_cells 6 12 51 Charlie
 

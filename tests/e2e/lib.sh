@@ -161,6 +161,39 @@ e2e_expect_cells() {
 
 e2e_step() { echo "-- $*"; }
 
+# Right (or, when negative, Left) $1 times, then Enter.
+e2e_steps_then_enter() {
+    local steps=$1 keys=()
+    while [ "$steps" -gt 0 ]; do keys+=(Right); steps=$((steps - 1)); done
+    while [ "$steps" -lt 0 ]; do keys+=(Left); steps=$((steps + 1)); done
+    e2e_keys "${keys[@]}" Enter
+}
+
+# On the main screen: Insert, the name (seen on row $1), the sign $3, and
+# the priority $4 steps from the middle (negative: Left).
+e2e_add_criterion() {
+    e2e_keys IC
+    e2e_type "$2"
+    e2e_wait_cells "$1" 10 40 "$2"
+    e2e_keys Enter
+    [ "$3" = "-" ] && e2e_type "-"
+    e2e_keys Enter
+    e2e_steps_then_enter "$4"
+    e2e_wait_cells "$1" 52 1 "$3"
+}
+
+# On the object screen: Insert, the name $1, then each rating (1 to 5)
+# from the Medium offered.
+e2e_add_object() {
+    local name=$1 r
+    shift
+    e2e_keys IC
+    e2e_type "$name"
+    e2e_wait_cells 6 12 51 "$name"
+    e2e_keys Enter
+    for r in "$@"; do e2e_steps_then_enter $((r - 3)); done
+}
+
 e2e_fail() {
     echo "FAIL: $*" >&2
     echo "---- screen ----" >&2

@@ -15,35 +15,6 @@ NATIVE_PROGRAM=${SIFTSORT_NATIVE:-}
 [ -n "$NATIVE_PROGRAM" ] && [ -x "$NATIVE_PROGRAM" ] ||
     e2e_fail "SIFTSORT_NATIVE must name the native build's siftsort (now '$NATIVE_PROGRAM')"
 
-add_criterion() {  # row name sign steps-from-the-middle (negative: Left)
-    local steps=$4 keys=()
-    e2e_keys IC
-    e2e_type "$2"
-    e2e_wait_cells "$1" 10 40 "$2"
-    e2e_keys Enter
-    [ "$3" = "-" ] && e2e_type "-"
-    e2e_keys Enter
-    while [ "$steps" -gt 0 ]; do keys+=(Right); steps=$((steps - 1)); done
-    while [ "$steps" -lt 0 ]; do keys+=(Left); steps=$((steps + 1)); done
-    e2e_keys "${keys[@]}" Enter
-    e2e_wait_cells "$1" 52 1 "$3"
-}
-
-add_object() {  # name steps-from-Medium...
-    local name=$1 s keys
-    shift
-    e2e_keys IC
-    e2e_type "$name"
-    e2e_wait_cells 6 12 51 "$name"
-    e2e_keys Enter
-    for s in "$@"; do
-        keys=()
-        while [ "$s" -gt 0 ]; do keys+=(Right); s=$((s - 1)); done
-        while [ "$s" -lt 0 ]; do keys+=(Left); s=$((s + 1)); done
-        e2e_keys "${keys[@]}" Enter
-    done
-}
-
 # One whole session, ending with a Save under $1 and Ctrl-C.
 session() {
     e2e_start
@@ -52,10 +23,10 @@ session() {
     e2e_wait_gone "<Press any key>"
     e2e_wait_for "╡ Press <F10> For Menu ╞"
 
-    add_criterion 9 "Größe" + 2
-    add_criterion 10 "Prix à payer" - -1
-    add_criterion 11 "Lärm" - 4
-    add_criterion 12 "Ruhe" + -4
+    e2e_add_criterion 9 "Größe" + 2
+    e2e_add_criterion 10 "Prix à payer" - -1
+    e2e_add_criterion 11 "Lärm" - 4
+    e2e_add_criterion 12 "Ruhe" + -4
     e2e_step "the second criterion deleted"
     e2e_keys Down
     e2e_keys DC
@@ -65,9 +36,9 @@ session() {
     e2e_step "objects and their ratings"
     e2e_keys F10 i Enter
     e2e_wait_for "╡ Press <ESC> To Return ╞"
-    add_object "Café Noir" 2 -1 0
-    add_object "Thé" -2 1 1
-    add_object "Zebra ½" 0 0 -2
+    e2e_add_object "Café Noir" 5 2 3
+    e2e_add_object "Thé" 1 4 4
+    e2e_add_object "Zebra ½" 3 3 1
     e2e_wait_for "Ranking :"
     e2e_keys Escape
     e2e_wait_for "╡ Press <F10> For Menu ╞"
