@@ -466,18 +466,7 @@ TEST_F(FileCommands, EscAtTheFirstPromptChangesNothing) {
 TEST_F(FileCommands, FailedSaveLeavesTheOldFileAndNoTemporary) {
     Bytes old(1811);
     for (size_t i = 0; i < old.size(); ++i) old[i] = uint8_t(i * 7 + 3);
-    struct Case {
-        const char* what;
-        FileFault fault;
-        size_t after;
-    };
-    const std::vector<Case> cases = {
-        {"new file not created", FileFault::create, 0}, {"first write", FileFault::write, 0},
-        {"write after the magic", FileFault::write, 5},  {"write half way", FileFault::write, 900},
-        {"last byte", FileFault::write, 1810},           {"sync", FileFault::sync, 0},
-        {"close", FileFault::close, 0},                  {"rename", FileFault::rename, 0},
-    };
-    for (const Case& c : cases) {
+    for (const SaveFault& c : save_faults()) {
         SCOPED_TRACE(c.what);
         const auto replace = waits_during(save_file, "w.ss\ryk\x1b", [&] {
             some_tables();

@@ -83,18 +83,7 @@ TEST_F(FilesLayer, ReplaceGivesTheNewBytesAndLeavesNoOtherFile) {
 TEST_F(FilesLayer, FailedReplaceKeepsTheOldFileByteForByte) {
     const Bytes old = pattern(1811, 3);
     const Bytes now = pattern(1811, 9);
-    struct Case {
-        const char* what;
-        FileFault fault;
-        size_t after;
-    };
-    const std::vector<Case> cases = {
-        {"new file not created", FileFault::create, 0}, {"first write", FileFault::write, 0},
-        {"write half way", FileFault::write, 900},       {"last byte", FileFault::write, 1810},
-        {"sync", FileFault::sync, 0},                    {"close", FileFault::close, 0},
-        {"replacing the old file", FileFault::rename, 0},
-    };
-    for (const Case& c : cases) {
+    for (const SaveFault& c : save_faults()) {
         SCOPED_TRACE(c.what);
         write_bytes(dir / "w.ss", old);
         files_inject_fault(c.fault, c.after);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 enum class FileFault {
     none,
@@ -27,3 +28,20 @@ void files_inject_fault(FileFault fault, size_t after = 0);
 // Runs `watch` after every system call of the file layer, with the call's
 // name ("openat", "write", ...); an empty function stops the watching.
 void files_watch_calls(std::function<void(const char* call)> watch);
+
+// Every step of a save failing in turn, writes at the first, a middle and
+// the last byte: the cases the file layer and the Save command both face.
+struct SaveFault {
+    const char* what;
+    FileFault fault;
+    size_t after;
+};
+inline const std::vector<SaveFault>& save_faults() {
+    static const std::vector<SaveFault> cases = {
+        {"new file not created", FileFault::create, 0}, {"first write", FileFault::write, 0},
+        {"write after the magic", FileFault::write, 5},  {"write half way", FileFault::write, 900},
+        {"last byte", FileFault::write, 1810},           {"sync", FileFault::sync, 0},
+        {"close", FileFault::close, 0},                  {"replacing the old file", FileFault::rename, 0},
+    };
+    return cases;
+}
