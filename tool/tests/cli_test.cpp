@@ -8,7 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
-#include "tool/csv_reader.h"
+#include "tool/sheets/csv_reader.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "model/tables.h"
 #include "platform/files.h"
 #include "files_testing.h"
-#include "tool/import.h"
+#include "tool/sheets/import.h"
 #include "tool_fixture.h"
 
 namespace {

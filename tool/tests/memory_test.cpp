@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "tool/output.h"
-#include "tool/tool.h"
+#include "tool/cli/output.h"
+#include "tool/cli/tool.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "model/tables.h"
-#include "tool/output.h"
+#include "tool/cli/output.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "model/scoring.h"
 #include "model/tables.h"
-#include "tool/names.h"
+#include "tool/reports/names.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "model/scoring.h"
 #include "model/tables.h"
-#include "tool/sensitivity.h"
+#include "tool/analysis/sensitivity.h"
 #include "tool_fixture.h"
 
 namespace {

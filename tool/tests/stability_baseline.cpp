@@ -10,7 +10,7 @@
 
 #include "model/scoring.h"
 #include "model/tables.h"
-#include "tool/stability.h"
+#include "tool/analysis/stability.h"
 #include "tool/tests/stability_reference.h"
 
 namespace {

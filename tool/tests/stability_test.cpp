@@ -11,7 +11,7 @@
 
 #include "model/scoring.h"
 #include "model/tables.h"
-#include "tool/stability.h"
+#include "tool/analysis/stability.h"
 #include "tool/tests/stability_reference.h"
 #include "tool_fixture.h"
 

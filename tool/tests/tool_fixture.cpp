@@ -16,7 +16,7 @@
 #include "datafile/datafile.h"
 #include "model/tables.h"
 #include "tests/temp_dir.h"
-#include "tool/tool.h"
+#include "tool/cli/tool.h"
 
 void clear_tables() {
     std::fill(std::begin(criteria), std::end(criteria), Criterion{});

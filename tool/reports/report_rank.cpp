@@ -1,9 +1,9 @@
 #include <nlohmann/json.hpp>
 
-#include "tool/analysis.h"
-#include "tool/names.h"
-#include "tool/report_common.h"
-#include "tool/reports.h"
+#include "tool/analysis/analysis.h"
+#include "tool/reports/names.h"
+#include "tool/reports/report_common.h"
+#include "tool/reports/reports.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "tool/output.h"
-#include "tool/tool.h"
+#include "tool/cli/output.h"
+#include "tool/cli/tool.h"
 
 int main(int argc, char** argv) {
     DescriptorOutput standard_output(STDOUT_FILENO);

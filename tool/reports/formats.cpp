@@ -1,8 +1,8 @@
-#include "tool/formats.h"
+#include "tool/reports/formats.h"
 
 #include <algorithm>
 
-#include "tool/names.h"
+#include "tool/reports/names.h"
 
 namespace {
 

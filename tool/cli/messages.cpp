@@ -1,4 +1,4 @@
-#include "tool/messages.h"
+#include "tool/cli/messages.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/csv_reader.h"
+#include "tool/sheets/csv_reader.h"
 
 // Fills the global tables from the sheet, scored and ranked, with names
 // blank-padded as the line editor leaves them. Returns false when the

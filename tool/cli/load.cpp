@@ -1,4 +1,4 @@
-#include "tool/load.h"
+#include "tool/cli/load.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "platform/files.h"
-#include "tool/messages.h"
+#include "tool/cli/messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/import.h"
+#include "tool/sheets/import.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "platform/cp437.h"
-#include "tool/formats.h"
+#include "tool/reports/formats.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tool/stability.h"
+#include "tool/analysis/stability.h"
 
 // Text with & < > " ' escaped, for element content and attribute values.
 std::string html_text(std::string_view utf8);

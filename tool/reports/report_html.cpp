@@ -1,15 +1,15 @@
-#include "tool/report_html.h"
+#include "tool/reports/report_html.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "tool/analysis.h"
-#include "tool/names.h"
-#include "tool/report_common.h"
-#include "tool/report_stability.h"
-#include "tool/reports.h"
-#include "tool/sensitivity.h"
+#include "tool/analysis/analysis.h"
+#include "tool/reports/names.h"
+#include "tool/reports/report_common.h"
+#include "tool/reports/report_stability.h"
+#include "tool/reports/reports.h"
+#include "tool/analysis/sensitivity.h"
 
 std::string html_text(std::string_view utf8) {
     std::string text;

@@ -1,4 +1,4 @@
-#include "tool/output.h"
+#include "tool/cli/output.h"
 
 #ifndef _WIN32
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "tool/tool.h"
+#include "tool/cli/tool.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -10,14 +10,14 @@
 
 #include "datafile/datafile.h"
 #include "platform/files.h"
-#include "tool/export.h"
-#include "tool/import.h"
-#include "tool/load.h"
-#include "tool/messages.h"
-#include "tool/names.h"
-#include "tool/output.h"
-#include "tool/reports.h"
-#include "tool/stability_command.h"
+#include "tool/sheets/export.h"
+#include "tool/sheets/import.h"
+#include "tool/cli/load.h"
+#include "tool/cli/messages.h"
+#include "tool/reports/names.h"
+#include "tool/cli/output.h"
+#include "tool/reports/reports.h"
+#include "tool/cli/stability_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/sensitivity.h"
+#include "tool/analysis/sensitivity.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tool/analysis.h"
+#include "tool/analysis/analysis.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "tool/report_stability.h"
+#include "tool/reports/report_stability.h"
 
 #include <cstdio>
 
-#include "tool/analysis.h"
-#include "tool/names.h"
-#include "tool/report_common.h"
+#include "tool/analysis/analysis.h"
+#include "tool/reports/names.h"
+#include "tool/reports/report_common.h"
 
 std::string grouped_number(uint64_t value) {
     std::string digits = std::to_string(value);

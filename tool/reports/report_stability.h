@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "tool/formats.h"
-#include "tool/stability.h"
+#include "tool/reports/formats.h"
+#include "tool/analysis/stability.h"
 
 // "9,765,625"
 std::string grouped_number(uint64_t value);

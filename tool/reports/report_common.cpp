@@ -1,8 +1,8 @@
-#include "tool/report_common.h"
+#include "tool/reports/report_common.h"
 
 #include "model/tables.h"
-#include "tool/analysis.h"
-#include "tool/names.h"
+#include "tool/analysis/analysis.h"
+#include "tool/reports/names.h"
 
 std::string object_phrase(int position) {
     return rank_text(position) + " " + object_display_name(position) + " (" +

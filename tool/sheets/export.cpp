@@ -1,12 +1,12 @@
-#include "tool/export.h"
+#include "tool/sheets/export.h"
 
 #include <string>
 #include <vector>
 
 #include "model/tables.h"
-#include "tool/formats.h"
-#include "tool/names.h"
-#include "tool/report_common.h"
+#include "tool/reports/formats.h"
+#include "tool/reports/names.h"
+#include "tool/reports/report_common.h"
 
 void export_csv(std::ostream& out, RatingStyle style, bool byte_order_mark) {
     if (byte_order_mark) out << "\xEF\xBB\xBF";

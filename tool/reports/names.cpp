@@ -1,4 +1,4 @@
-#include "tool/names.h"
+#include "tool/reports/names.h"
 
 #include "model/tables.h"
 #include "platform/cp437.h"

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "model/tables.h"
-#include "tool/formats.h"
-#include "tool/sensitivity.h"
+#include "tool/reports/formats.h"
+#include "tool/analysis/sensitivity.h"
 
 void report_rank(std::ostream& out, Format format);
 

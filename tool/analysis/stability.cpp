@@ -1,4 +1,4 @@
-#include "tool/stability.h"
+#include "tool/analysis/stability.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,14 +102,14 @@ Space space_of(int within, int jobs) {
 #pragma GCC target("avx2")
 namespace avx2 {
 #define STABILITY_AVX2 1
-#include "tool/stability_kernel.inc"
+#include "tool/analysis/stability_kernel.inc"
 #undef STABILITY_AVX2
 }  // namespace avx2
 #pragma GCC pop_options
 #endif
 
 namespace baseline {
-#include "tool/stability_kernel.inc"
+#include "tool/analysis/stability_kernel.inc"
 }  // namespace baseline
 
 bool walk_chunk(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {

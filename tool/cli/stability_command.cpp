@@ -1,4 +1,4 @@
-#include "tool/stability_command.h"
+#include "tool/cli/stability_command.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "model/tables.h"
-#include "tool/load.h"
-#include "tool/report_html.h"
-#include "tool/report_stability.h"
-#include "tool/stability.h"
+#include "tool/cli/load.h"
+#include "tool/reports/report_html.h"
+#include "tool/reports/report_stability.h"
+#include "tool/analysis/stability.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/csv_reader.h"
+#include "tool/sheets/csv_reader.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "tool/formats.h"
+#include "tool/reports/formats.h"
 
 struct StabilityOptions {
     int within = 2;
