@@ -389,6 +389,21 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
     }
 }
 
+// Another file put under the name between the look at the old file and the
+// open for writing is left alone: its owner's bytes are not ours to
+// overwrite.
+TEST_F(Files, InPlaceWritesOnlyTheFileItLookedAt) {
+    const Bytes old(2500, 'o');
+    write_bytes("a.ss", old);
+    ASSERT_EQ(0, link("a.ss", "b.ss"));
+    files_inject_fault(FileFault::swapped);
+    EXPECT_FALSE(replace("a.ss"));
+    EXPECT_EQ("the file was replaced by another while it was being saved", reason());
+    EXPECT_EQ(text("theirs"), read_bytes("a.ss"));
+    EXPECT_EQ(old, read_bytes("b.ss"));
+    EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
+}
+
 TEST_F(Files, NewFileNeverReplacesAnythingNorLeavesAPart) {
     // While it is written the name holds nothing, or everything.
     std::vector<std::string> seen;
