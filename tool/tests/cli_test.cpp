@@ -234,6 +234,19 @@ bool is_utf8(const std::string& text) {
     return read_csv(text, records, problems);
 }
 
+TEST(Command, ImportSaysWhatItWroteInWords) {
+    TempDir dir;
+    write_text(dir.path("one.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    write_text(dir.path("more.csv"), "Object,Price (-3),Looks (+2)\r\nAlpha,4,1\r\nBravo,2,5\r\nCharlie,3,3\r\n");
+    for (const auto& c : {std::pair<std::string, std::string>{"one", "1 criterion, 1 object."},
+                          std::pair<std::string, std::string>{"more", "2 criteria, 3 objects."}}) {
+        const std::string file = dir.path(c.first + ".dat");
+        const ToolRun run = run_tool_with({"import", dir.path(c.first + ".csv"), file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Wrote '" + file + "': " + c.second + "\n");
+    }
+}
+
 TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
     TempDir dir;
     build_worked_example();
@@ -254,7 +267,7 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
         {{"import", hostile + ".csv", dir.path("set.dat")}, shown + ".csv:2:7: the rating \"9\""},
         {{"import", dir.path("good.csv"), hostile + ".dat"}, "'" + shown + ".dat' already exists"},
         {{"import", dir.path("good.csv"), hostile + "/set.dat"}, "cannot write '" + shown + "/set.dat': "},
-        {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criteria, 1 objects."},
+        {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criterion, 1 object."},
         {{"rank", good, HOSTILE}, "argument was not expected: " + SHOWN},
         {{"rank", good, "--format", HOSTILE}, SHOWN},
     };
