@@ -268,6 +268,7 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
         {{"import", dir.path("good.csv"), hostile + ".dat"}, "'" + shown + ".dat' already exists"},
         {{"import", dir.path("good.csv"), hostile + "/set.dat"}, "cannot write '" + shown + "/set.dat': "},
         {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criterion, 1 object."},
+        {{"report", good, "-o", hostile + "/page.html"}, "cannot write '" + shown + "/page.html'"},
         {{"rank", good, HOSTILE}, "argument was not expected: " + SHOWN},
         {{"rank", good, "--format", HOSTILE}, SHOWN},
     };
