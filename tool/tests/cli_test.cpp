@@ -1,8 +1,11 @@
 // The command line: help, version, statuses and the messages for files
 // that cannot be used; and that no byte of a name escapes its format.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -86,6 +89,19 @@ TEST(Command, FilesThatCannotBeUsedSayWhatToDo) {
     const ToolRun directory = run_tool_with({"rank", dir.path("")});
     EXPECT_EQ(directory.status, 1);
     EXPECT_NE(directory.err.find("it is a directory"), std::string::npos) << directory.err;
+}
+
+// As the program's Load: what follows the first 1811 bytes is not looked at.
+TEST(Command, ALongerFileReadsAsItsFirst1811Bytes) {
+    TempDir dir;
+    build_worked_example();
+    const std::string path = save_tables(dir, "plan.dat");
+    const ToolRun whole = run_tool_with({"rank", path});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(300, '\xEE');
+    const ToolRun longer = run_tool_with({"rank", path});
+    EXPECT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(longer.out, whole.out);
 }
 
 // Every byte that a name may hold, spread over the names of a data set.
