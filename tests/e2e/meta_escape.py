@@ -4,7 +4,7 @@ Debian's xterm sends Alt and a letter as the letter with its eighth bit
 set, which would type a character ("Qualâity" for Alt-b in "Quality").
 The program asks it to send Esc and the letter instead (metaSendsEscape,
 mode 1036), an Alt chord that means nothing, and puts the terminal's own
-setting back when it ends. The fake terminal here keeps that setting as
+setting back when it stops (Ctrl-Z) and when it ends. The fake terminal here keeps that setting as
 xterm does: set, reset, saved and restored by the program's sequences,
 off to begin with."""
 import os
@@ -73,6 +73,18 @@ def session(start_on):
             fail(f"{name}: Alt-b typed a character: {typed!r}")
         if b"y" not in typed:
             fail(f"{name}: the letters after Alt-b did not show: {typed!r}")
+        # Ctrl-Z: the setting goes back while the program is stopped and
+        # is asked for again after. (A process group without a shell that
+        # could continue it is not stopped, so both come at once here.)
+        mark = len(term.output)
+        term.type(b"\x1a")
+        term.settle()
+        stop = term.output[mark:]
+        given_back = stop.find(b"\x1b[?1036r")
+        if given_back < 0 or stop.find(b"\x1b[?1036h", given_back) < 0:
+            fail(f"{name}: Ctrl-Z did not give the setting back and ask again: {stop[:80]!r}")
+        if not xterm.follow(term.output):
+            fail(f"{name}: after Ctrl-Z the terminal sends no Esc for Alt")
         status = term.end()
         if status != 0:
             fail(f"{name}: Ctrl-C ended the program with status {status}")
