@@ -56,7 +56,7 @@ windows: setup-windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 test-windows: build windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD)

@@ -33,7 +33,7 @@ constexpr int SEQUENCE_WAIT_MS = 150;  // the rest of a sequence already begun
 
 void key_decoder_reset(KeyDecoder& d, bool utf8);
 
-// Feeds one byte. Writes up to two keys to out and returns how many.
+// Feeds one byte. Writes at most one key, to out[0], and returns how many.
 int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]);
 
 // No byte came within key_decoder_wait_ms: ends what was begun. A lone Esc

@@ -53,6 +53,9 @@ bool repaint = false;  // the terminal's contents are unknown: clear and draw al
 int shown_rows = SCREEN_ROWS;
 int origin_row = 0;
 int origin_col = 0;
+// The terminal cannot hide its cursor (vt100): it waits at the top left
+// cell, which every screen leaves blank, not wherever drawing ended.
+bool cursor_parked = false;
 // A bell asked for since the last update. A paste into a full field asks
 // for one with every character; one bell per update says the same.
 bool bell_pending = false;
@@ -240,6 +243,7 @@ bool take_over() {
         return false;
     }
     switch_off_reports();
+    ask_meta_sends_escape();
     const char* smcup = tigetstr("smcup");
     has_smcup = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
 
@@ -278,6 +282,7 @@ void present() {
         draw_cells();
     }
     if (repaint) clearok(curscr, TRUE);
+    if (cursor_parked) wmove(stdscr, origin_row, origin_col);
     wnoutrefresh(stdscr);
     doupdate();
     repaint = false;
@@ -292,10 +297,14 @@ void redraw_all() {
     shown_valid = false;
 }
 
-void leave_screen() { endwin(); }
+void leave_screen() {
+    endwin();
+    give_back_meta_setting();
+}
 
 void restore_screen() {
     if (!isendwin()) reset_prog_mode();
+    ask_meta_sends_escape();
 }
 
 void hand_back() {
@@ -309,6 +318,7 @@ void hand_back() {
     }
     curs_set(1);
     endwin();
+    give_back_meta_setting();
 }
 
 }  // namespace term
@@ -329,7 +339,10 @@ void bios_set_mode(uint8_t) { term::blank_cells(); }
 void bios_set_cursor(uint16_t shape) {
     if (!term::held) return;
     if (shape == CURSOR_HIDDEN) {
-        curs_set(0);
+        if (curs_set(0) == ERR && !term::cursor_parked) {
+            term::cursor_parked = true;
+            leaveok(stdscr, FALSE);
+        }
         return;
     }
     term::hand_back();

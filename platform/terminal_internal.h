@@ -35,6 +35,10 @@ void hand_back();
 void keys_reset(bool utf8);
 // Mouse and focus reports off, before ncurses starts.
 void switch_off_reports();
+// Alt and a key as Esc and the key, on terminals that can be asked, and
+// their own setting back: while the program holds the terminal.
+void ask_meta_sends_escape();
+void give_back_meta_setting();
 // Bytes that arrived before the key read began (during the probe), to be
 // decoded first.
 void keys_keep_typed(const uint8_t* bytes, int count);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal_internal.h"
@@ -86,14 +87,9 @@ DecodedKey next_key() {
 
 void keys_reset(bool utf8) { key_decoder_reset(decoder, utf8); }
 
-// A program before us may have left them on, and then a click or a wheel
-// notch sends bytes as if typed: mouse reporting in every form (1000,
-// 1002, 1003 with encodings 1005, 1006, 1015) and focus reports (1004).
-void switch_off_reports() {
-    static const char OFF[] =
-        "\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l\033[?1004l";
-    const char* bytes = OFF;
-    size_t count = sizeof OFF - 1;
+namespace {
+void send(const char* bytes) {
+    size_t count = std::strlen(bytes);
     while (count > 0) {
         const ssize_t n = write(STDOUT_FILENO, bytes, count);
         if (n < 0 && errno == EINTR) continue;
@@ -101,6 +97,34 @@ void switch_off_reports() {
         bytes += n;
         count -= size_t(n);
     }
+}
+
+bool meta_escape_asked = false;
+}  // namespace
+
+// A program before us may have left them on, and then a click or a wheel
+// notch sends bytes as if typed: mouse reporting in every form (1000,
+// 1002, 1003 with encodings 1005, 1006, 1015) and focus reports (1004).
+void switch_off_reports() {
+    send("\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l\033[?1004l");
+}
+
+// xterm as Debian sets it up sends Alt and a letter as the letter with the
+// eighth bit set (Alt-b as "â"), which would type a character. Asked
+// (metaSendsEscape, mode 1036), it sends Esc and the letter instead, the
+// Alt chord the decoder drops. Its own setting is saved first (XTSAVE)
+// and put back (XTRESTORE) whenever the program lets go of the terminal;
+// a terminal without the mode ignores both.
+void ask_meta_sends_escape() {
+    if (meta_escape_asked) return;
+    meta_escape_asked = true;
+    send("\033[?1036s\033[?1036h");
+}
+
+void give_back_meta_setting() {
+    if (!meta_escape_asked) return;
+    meta_escape_asked = false;
+    send("\033[?1036r");
 }
 
 void keys_keep_typed(const uint8_t* bytes, int count) {

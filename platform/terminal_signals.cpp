@@ -98,6 +98,7 @@ void suspend() {
     while (sigtimedwait(&cont, nullptr, &now) == SIGCONT) {
     }
     continued = 0;
+    ask_meta_sends_escape();
     resized = 1;  // the size may have changed meanwhile; redraw all anyway
 }
 

@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgsCase{{}, 0, "", -1, ""}, ArgsCase{{"m"}, 1, "", -1, ""}, ArgsCase{{"M"}, 1, "", -1, ""},
                       ArgsCase{{"Mono"}, 1, "", -1, ""}, ArgsCase{{"mono"}, 1, "", -1, ""},
                       ArgsCase{{"mx"}, 1, "", -1, ""}, ArgsCase{{""}, 0, "", -1, ""},
-                      ArgsCase{{"x"}, 0, "x", -1, ""}, ArgsCase{{"plan.ss"}, 0, "plan.ss", -1, ""},
+                      ArgsCase{{"x"}, 0, "x", -1, ""}, ArgsCase{{"-"}, 0, "-", -1, ""}, ArgsCase{{"plan.ss"}, 0, "plan.ss", -1, ""},
                       ArgsCase{{"caf\xC3\xA9.ss"}, 0, "caf\x82.ss", -1, ""},
                       ArgsCase{{"m", "x"}, 1, "x", -1, ""}, ArgsCase{{"m", "m"}, 1, "m", -1, ""},
                       ArgsCase{{"x", "m"}, 0, "", -1, ""},

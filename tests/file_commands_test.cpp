@@ -553,14 +553,19 @@ TEST_F(FileCommands, ReplacingKeepsPermissionBitsAndNewFilesFollowTheUmask) {
     }
 }
 
+// Root may write any file, so under root the save is nobody's.
 TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    ASSERT_EQ(0, chmod(dir.c_str(), 0755));
     write_bytes("ro.ss", {'r', 'o'});
     ASSERT_EQ(0, chmod("ro.ss", 0444));
-    const auto waits = waits_during(save_file, "ro.ss\ryk\x1b", [] {});
-    EXPECT_EQ((std::vector<std::string>{"prompt []", EXISTS, FILE_ERROR, "prompt [ro.ss]", "returned edit_ok=0"}),
-              waits);
+    const auto run = run_without_root([](int tell) {
+        for (const std::string& wait : waits_during(save_file, "ro.ss\ryk\x1b", [] {})) tell_parent(tell, wait + "|");
+        return true;
+    });
+    ASSERT_NE(100, run.status) << "cannot become nobody";
+    EXPECT_EQ("prompt []|" + EXISTS + "|" + FILE_ERROR + "|prompt [ro.ss]|returned edit_ok=0|", run.said);
     EXPECT_EQ((Bytes{'r', 'o'}), read_bytes("ro.ss"));
+    EXPECT_EQ(std::vector<std::string>{"ro.ss"}, listing());
 }
 #endif
 
@@ -581,15 +586,15 @@ TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
     EXPECT_EQ(std::vector<std::string>{"report.ss"}, listing("shared"));
 }
 
-// The user's own file in a folder only root may write: Save, and so Exit,
+// The user's own file in a folder they may not write: Save, and so Exit,
 // get through.
 TEST_F(FileCommands, SaveOfOnesOwnFileInAFolderOneMayNotWrite) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
     ASSERT_EQ(0, chmod(dir.c_str(), 0755));
     fs::create_directory("locked");
     write_bytes("locked/plan.ss", {'o', 'l', 'd'});
-    ASSERT_EQ(0, chown("locked/plan.ss", NOBODY, NOGROUP));
-    const auto run = run_as_nobody([](int) {
+    ASSERT_EQ(0, chown("locked/plan.ss", user_without_root(), group_without_root()));
+    ASSERT_EQ(0, chmod("locked", 0555));
+    const auto run = run_without_root([](int) {
         start_fresh();
         type("locked/plan.ss");
         press({K_ENTER, 'y'});
@@ -604,6 +609,7 @@ TEST_F(FileCommands, SaveOfOnesOwnFileInAFolderOneMayNotWrite) {
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(magic_and_zeros(), read_bytes("locked/plan.ss"));
     EXPECT_EQ(std::vector<std::string>{"plan.ss"}, listing("locked"));
+    ASSERT_EQ(0, chmod("locked", 0755));
 }
 #endif
 

@@ -86,6 +86,14 @@ int sys_openat(int dir, const char* name, int flags, mode_t mode) {
         if (squatter >= 0) close(squatter);
         if (--armed_after == 0) armed = FileFault::none;
     }
+    if (!(flags & O_CREAT) && (flags & O_ACCMODE) == O_WRONLY && fires(FileFault::swapped)) {
+        const int theirs = openat(dir, ".theirs", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (theirs >= 0) {
+            const bool written = write(theirs, "theirs", 6) == 6;
+            close(theirs);
+            if (written) renameat(dir, ".theirs", dir, name);
+        }
+    }
     return watched("openat", openat(dir, name, flags, mode));
 }
 

@@ -18,6 +18,9 @@
 #include "platform/files.h"
 #include "files_testing.h"
 #include "temp_dir.h"
+#ifndef _WIN32
+#include "other_user.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -43,11 +46,15 @@ Bytes pattern(size_t count, int seed) {
     return b;
 }
 
-bool may_write_any_file() {
+// Runs `body` as a user whom a file's permissions bind: on POSIX in a
+// child, as nobody when this is root (root may write any file).
+bool without_root(const std::function<bool()>& body) {
 #ifdef _WIN32
-    return false;
+    return body();
 #else
-    return geteuid() == 0;
+    const auto run = run_without_root([&](int) { return body(); });
+    EXPECT_NE(100, run.status) << "cannot become nobody";
+    return run.status == 0;
 #endif
 }
 
@@ -95,13 +102,13 @@ TEST_F(FilesLayer, FailedReplaceKeepsTheOldFileByteForByte) {
 }
 
 TEST_F(FilesLayer, ReadOnlyFileIsNotReplaced) {
-    if (may_write_any_file()) GTEST_SKIP() << "root may write any file";
     const Bytes old = {'r', 'o'};
     const Bytes now = pattern(1811, 1);
     write_bytes(dir / "ro.ss", old);
     fs::permissions(dir / "ro.ss", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_FALSE(replace_file(at("ro.ss").c_str(), now.data(), now.size()));
+    const std::string path = at("ro.ss");
+    EXPECT_TRUE(without_root([&] { return !replace_file(path.c_str(), now.data(), now.size()); }));
     EXPECT_EQ(old, read_bytes(dir / "ro.ss"));
     EXPECT_EQ(std::vector<std::string>{"ro.ss"}, listing(dir));
 }

@@ -215,7 +215,6 @@ TEST_F(Files, DanglingLinkPlantedInASharedFolderCreatesNothing) {
 // the first process of a new pid namespace) must still choose different
 // temporary names: nothing another user can see may predict them.
 TEST_F(Files, TemporaryNamesCannotBeForetold) {
-    SKIP_UNLESS_ROOT();
     fs::create_directory("alike");
     auto names_of_one_run = [&]() -> std::optional<std::string> {
         int fds[2];
@@ -223,7 +222,8 @@ TEST_F(Files, TemporaryNamesCannotBeForetold) {
         const pid_t outer = fork();
         if (outer == 0) {
             close(fds[0]);
-            if (unshare(CLONE_NEWPID) != 0) _exit(100);
+            // Anyone but root needs a user namespace of their own for it.
+            if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) _exit(100);
             const pid_t inner = fork();
             if (inner == 0) {
                 std::string names;
@@ -282,12 +282,12 @@ TEST_F(Files, SaveGetsThroughWhileSomeoneTakesNames) {
 // A file this user may write in a folder they may not: written in place,
 // whole, and cut to the new length.
 TEST_F(Files, WritableFileInAFolderThatIsNotIsSaved) {
-    SKIP_UNLESS_ROOT();
     make_folder("locked", 0755);
     const Bytes longer(3000, 'o');
-    make_file("locked/plan.ss", longer, 0644, NOBODY, NOGROUP);
+    make_file("locked/plan.ss", longer, 0644, user_without_root(), group_without_root());
+    ASSERT_EQ(0, chmod("locked", 0555));
     const ino_t inode = status_of("locked/plan.ss").st_ino;
-    const auto run = run_as_nobody([](int tell) {
+    const auto run = run_without_root([](int tell) {
         const bool saved = replace("locked/plan.ss");
         tell_parent(tell, reason());
         return saved;
@@ -297,7 +297,7 @@ TEST_F(Files, WritableFileInAFolderThatIsNotIsSaved) {
     EXPECT_EQ(new_contents(), read_bytes("locked/plan.ss"));
     const struct stat after = status_of("locked/plan.ss");
     EXPECT_EQ(inode, after.st_ino);
-    EXPECT_EQ(NOBODY, after.st_uid);
+    EXPECT_EQ(user_without_root(), after.st_uid);
     EXPECT_EQ(0644u, after.st_mode & 07777);
     EXPECT_EQ(std::vector<std::string>{"plan.ss"}, listing("locked"));
 }
@@ -387,6 +387,21 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
         }
         EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
     }
+}
+
+// Another file put under the name between the look at the old file and the
+// open for writing is left alone: its owner's bytes are not ours to
+// overwrite.
+TEST_F(Files, InPlaceWritesOnlyTheFileItLookedAt) {
+    const Bytes old(2500, 'o');
+    write_bytes("a.ss", old);
+    ASSERT_EQ(0, link("a.ss", "b.ss"));
+    files_inject_fault(FileFault::swapped);
+    EXPECT_FALSE(replace("a.ss"));
+    EXPECT_EQ("the file was replaced by another while it was being saved", reason());
+    EXPECT_EQ(text("theirs"), read_bytes("a.ss"));
+    EXPECT_EQ(old, read_bytes("b.ss"));
+    EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
 }
 
 TEST_F(Files, NewFileNeverReplacesAnythingNorLeavesAPart) {
@@ -494,12 +509,14 @@ TEST_F(Files, ReasonsForFailures) {
     }
 }
 
+// Whoever runs the tests: the files and folders deny their owner too, so
+// that the user (nobody, under root) meets the same refusals.
 TEST_F(Files, ReasonsForWhatAnotherUserMayNotDo) {
-    SKIP_UNLESS_ROOT();
     make_folder("locked", 0755);
-    make_file("locked/mine.ss", text("root's"), 0644);
-    make_file("private.ss", text("root's"), 0600);
-    make_folder("closed", 0700);
+    make_file("locked/mine.ss", text("root's"), 0444);
+    ASSERT_EQ(0, chmod("locked", 0555));
+    make_file("private.ss", text("root's"), 0000);
+    make_folder("closed", 0000);
     struct Case {
         const char* what;
         std::function<bool()> attempt;
@@ -510,18 +527,18 @@ TEST_F(Files, ReasonsForWhatAnotherUserMayNotDo) {
          "permission denied: you may not create files in the folder"},
         {"a rescue file there", [] { return create("locked/new.ss"); },
          "permission denied: you may not create files in the folder"},
-        {"someone else's file", [] { return replace("locked/mine.ss"); },
+        {"a write-protected file", [] { return replace("locked/mine.ss"); },
          "permission denied: the file is write-protected"},
         {"a folder one may not enter", [] { return replace("closed/x.ss"); },
          "permission denied: you may not enter the folder"},
-        {"reading someone else's private file", [] {
+        {"reading a file one may not read", [] {
              uint8_t b[4];
              return read_file("private.ss", b, sizeof b) >= 0;
          }, "permission denied: you may not read the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto run = run_as_nobody([&](int tell) {
+        const auto run = run_without_root([&](int tell) {
             const bool done = c.attempt();
             tell_parent(tell, reason());
             return done;

@@ -20,6 +20,8 @@ enum class FileFault {
     truncate,
     no_hard_links,  // linking a second name fails, as on a file system without hard links
     taken,          // someone else creates each of the next `after` new names just before we do
+    swapped,        // someone else renames another file over the name just before it is opened to be
+                    // written in place; theirs holds "theirs"
 };
 
 // Arms one fault; it fires once and then disarms itself.

@@ -1,8 +1,8 @@
 // Random keys through the whole program from start-up, restarting after
 // each exit. After every key the table rules must hold and no cell write
-// may have left the screen. RANDOM_KEYS sets the number of keys.
+// may have left the screen. RANDOM_KEYS sets the number of keys, shared
+// among the parts.
 #include <gtest/gtest.h>
-
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,12 +85,22 @@ void check_after_key() {
     }
 }
 
-TEST(RandomKeys, TableRulesAndScreenBoundsHoldAfterEveryKey) {
+// The keys go in parts of their own, each from its own seed, so that the
+// test runner can run the parts side by side.
+constexpr int PARTS = 8;
+constexpr long DEFAULT_KEYS = 8000000;
+
+class RandomKeys : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomKeys, TableRulesAndScreenBoundsHoldAfterEveryKey) {
     const char* env = std::getenv("RANDOM_KEYS");
-    key_limit = env ? std::atol(env) : 8000000;
-    rng.seed(20261222);
+    const long total = env ? std::atol(env) : DEFAULT_KEYS;
+    const int part = GetParam();
+    key_limit = total / PARTS + (part < total % PARTS ? 1 : 0);
+    rng.seed(20261222u + unsigned(part));
     keys_tried = 0;
     first_fault = nullptr;
+    most_criteria = most_objects = 0;
 
     const std::filesystem::path dir = make_temp_dir("siftsort-random");
     const auto old_dir = std::filesystem::current_path();
@@ -113,10 +123,12 @@ TEST(RandomKeys, TableRulesAndScreenBoundsHoldAfterEveryKey) {
 
     std::filesystem::current_path(old_dir);
     std::filesystem::remove_all(dir);
-    std::cout << "random keys tried: " << keys_tried << " in " << runs << " runs; most criteria " << most_criteria
-              << ", most objects " << most_objects << "\n";
+    std::cout << "random keys tried in part " << part << ": " << keys_tried << " in " << runs
+              << " runs; most criteria " << most_criteria << ", most objects " << most_objects << "\n";
     EXPECT_EQ(nullptr, first_fault) << first_fault << " after key " << fault_at;
     EXPECT_EQ(key_limit, keys_tried);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, RandomKeys, ::testing::Range(0, PARTS));
 
 }  // namespace

@@ -137,6 +137,7 @@ TEST_F(StartAndRescue, HangUpWritesChangedTablesToARescueFileThatReplacesNothing
         {"an earlier rescue file is kept", {"plan.ss"}, {"plan.ss", "plan.ss.save"}, true, "plan.ss.save.1"},
         {"two earlier rescue files", {}, {"siftsort.save", "siftsort.save.1"}, true, "siftsort.save.2"},
         {"a new name from the command line", {"new.ss"}, {}, true, "new.ss.save"},
+        {"a data file's folder that takes no file", {"gone/plan.ss"}, {}, true, "siftsort.save"},
     };
     const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     for (const Case& c : cases) {

@@ -148,6 +148,8 @@ TEST(KeyDecoder, MouseAndFocusReportsAreSwallowedWhole) {
         {"SGR form press and release", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, ""},
         {"SGR form wheel, large coordinates", {"\x1b[<64;250;120M\x1b[<65;1;1M"}, ""},
         {"urxvt form", {"\x1b[32;10;5M"}, ""},
+        {"urxvt form, then keys at once", {"\x1b[32;10;5Mabc"}, "c:61 c:62 c:63"},
+        {"Ctrl-C inside an old-form report", {"\x1b[M\x03", "\x1b[M \x03", "\x1b[M F\x03"}, "INT INT INT"},
         {"focus in and out", {"\x1b[I\x1b[O"}, ""},
         {"mouse report cut short is dropped", {"\x1b[M ", "x"}, "c:78"},
     };

@@ -23,12 +23,18 @@ marker_col() {
     echo "${found:-none}"
 }
 
-# A criteria row on the main screen: name, sign, marker column.
+# A criteria row on the main screen: name, sign, marker column. The sign
+# cell shows "+" before any key of the priority step has arrived, so the
+# marker is waited for, not read at once.
 expect_criterion_row() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
     e2e_wait_cells "$1" 10 40 "$2"
     e2e_expect_cells "$1" 52 1 "$3"
     e2e_expect_cells "$1" 55 11 "├────♦────┤"
-    [ "$(marker_col "$1")" = "$4" ] || e2e_fail "row $1: marker at $(marker_col "$1"), expected $4"
+    until [ "$(marker_col "$1")" = "$4" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "row $1: marker at $(marker_col "$1"), expected $4"
+        sleep 0.05
+    done
 }
 
 # The object screen shows rank $1: the object's name and its ratings.

@@ -86,7 +86,12 @@ e2e_step "Ctrl-F there means nothing, as F10 there does"
 before=$(e2e_screen)
 e2e_keys C-f
 e2e_type "x"
-sleep 0.3
+# Insert and Esc after them, seen to open and drop a new object, show that
+# both were read; the screen must then be as it was.
+e2e_keys C-n
+e2e_wait_cells 6 12 51 ""
+e2e_keys Escape
+e2e_wait_cells 6 12 51 "Car"
 [ "$(e2e_screen)" = "$before" ] || e2e_fail "Ctrl-F or x changed the object screen"
 e2e_keys Escape
 e2e_wait_for "$EDGE"

@@ -1,11 +1,14 @@
 """The checks behind utf8_probe_test.sh: python3 utf8_probe.py PROGRAM
 
 With a locale that is not UTF-8 the program asks the terminal whether it
-shows UTF-8. Three fake terminals answer: one that moved two columns for
-the two-byte character (an 8-bit terminal), one that moved one (it shows
-UTF-8), one that never answers. Each types keys before and around its
-answer: the about page's key, Insert (a new criterion) and a name; the
-name must reach the field. With a UTF-8 locale nothing is asked."""
+shows UTF-8. Fake terminals answer: one that moved two columns for the
+two-byte character (an 8-bit terminal), one that moved one (it shows
+UTF-8), ones that moved none or three, one that wrapped to the next row,
+one that never answers. Each types keys before and around its answer: the
+about page's key, Insert (a new criterion) and a name; the name must reach
+the field. Only the one-column move counts as UTF-8. A lone Esc typed as
+the wait runs out is a key like any other. With a UTF-8 locale nothing is
+asked."""
 import os
 import sys
 import time
@@ -23,17 +26,17 @@ def fail(what):
     print("FAIL: " + what)
 
 
-def answers(moved):
-    """A terminal whose cursor stood at row 5, column 1 and moved by moved
-    columns for the character; None: it never answers."""
+def answers(before, after):
+    """A terminal whose cursor stood at before (row, column) and at after
+    once it had shown the character; None: it never answers."""
     def answer(n, _output):
-        if moved is None:
+        if before is None:
             # Keys typed while the program waits in vain.
             return b" \x1b[2~" + NAME if n == 1 else b""
         if n == 0:
-            return b" \x1b[2~\x1b[5;1R"
+            return b" \x1b[2~\x1b[%d;%dR" % before
         if n == 1:
-            return NAME[:2] + b"\x1b[5;%dR" % (1 + moved) + NAME[2:]
+            return NAME[:2] + b"\x1b[%d;%dR" % after + NAME[2:]
         return b""
     return answer
 
@@ -48,9 +51,9 @@ def multibyte(data):
     return any(b >= 0x80 for b in data)
 
 
-def run(name, env, moved, expect_utf8, expect_request=True):
+def run(name, env, moves, expect_utf8, expect_request=True):
     print("-- " + name)
-    term = FakeTerminal([PROGRAM], env=env, answer=answers(moved))
+    term = FakeTerminal([PROGRAM], env=env, answer=answers(*moves))
     try:
         started = time.monotonic()
         term.settle()
@@ -80,10 +83,41 @@ def run(name, env, moved, expect_utf8, expect_request=True):
         term.kill()
 
 
+def escape_at_the_deadline():
+    """The about page's key and Ctrl-F (the menu) come with the first
+    answer; the second answer never comes, and a lone Esc arrives instead,
+    still undecided (answer or key?) when the wait runs out. It must close
+    the menu, so that Insert and the name then reach a new criterion."""
+    name = "a lone Esc at the probe's deadline"
+    print("-- " + name)
+
+    def answer(n, _output):
+        return b" \x06\x1b[5;1R" if n == 0 else b"\x1b" if n == 1 else b""
+    term = FakeTerminal([PROGRAM], env={"LANG": "C"}, answer=answer)
+    try:
+        term.settle()
+        if term.requests != 2:
+            fail(f"{name}: {term.requests} cursor-position requests, expected 2")
+        mark = len(term.output)
+        term.type(b"\x1b[2~" + NAME)
+        if not term.read_until(NAME, mark):
+            fail(f"{name}: the Esc was lost: the menu stayed open and the name went nowhere")
+        status = term.end()
+        if status != 0:
+            fail(f"{name}: Ctrl-C ended the program with status {status}")
+    finally:
+        term.kill()
+
+
 PROGRAM = os.path.abspath(sys.argv[1])
-run("8-bit terminal (two columns)", {"LANG": "C"}, 2, expect_utf8=False)
-run("UTF-8 terminal (one column)", {"LANG": "C"}, 1, expect_utf8=True)
-run("a terminal that never answers", {"LANG": "C"}, None, expect_utf8=False)
-run("UTF-8 locale: no question", {"LANG": "C.UTF-8"}, None, expect_utf8=True, expect_request=False)
+C = {"LANG": "C"}
+run("8-bit terminal (two columns)", C, ((5, 1), (5, 3)), expect_utf8=False)
+run("UTF-8 terminal (one column)", C, ((5, 1), (5, 2)), expect_utf8=True)
+run("a terminal that does not move", C, ((5, 1), (5, 1)), expect_utf8=False)
+run("a terminal that moves three columns", C, ((5, 1), (5, 4)), expect_utf8=False)
+run("a terminal that wraps to the next row", C, ((5, 80), (6, 1)), expect_utf8=False)
+run("a terminal that never answers", C, (None, None), expect_utf8=False)
+run("UTF-8 locale: no question", {"LANG": "C.UTF-8"}, (None, None), expect_utf8=True, expect_request=False)
+escape_at_the_deadline()
 print("FAIL" if failures else "PASS")
 sys.exit(1 if failures else 0)

@@ -12,6 +12,7 @@
 
 #include "model/tables.h"
 #include "tool/cli/load.h"
+#include "tool/cli/messages.h"
 #include "tool/reports/report_html.h"
 #include "tool/reports/report_stability.h"
 #include "tool/analysis/stability.h"
@@ -153,7 +154,7 @@ int run_html_report(const std::string& file, const StabilityOptions& options, st
     target << page.str();
     target.close();
     if (!target)
-        return fail(err, "cannot write '" + options.output + "'; check that its directory exists and that you may "
-                         "write there");
+        return fail(err, "cannot write " + quoted_path(options.output) +
+                             "; check that its directory exists and that you may write there");
     return 0;
 }

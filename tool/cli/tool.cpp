@@ -175,8 +175,9 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     encode_image(criteria, objects, image);
     if (!replace_file(request.file.c_str(), image, sizeof image))
         return fail(err, "cannot write " + file + ": " + file_failure_reason() + "; nothing written");
-    out << "Wrote " << file << ": " << count_criteria(criteria) << " criteria, "
-        << count_objects(objects) << " objects.\n";
+    const int c = count_criteria(criteria), n = count_objects(objects);
+    out << "Wrote " << file << ": " << c << (c == 1 ? " criterion, " : " criteria, ") << n
+        << (n == 1 ? " object.\n" : " objects.\n");
     return 0;
 }
 

@@ -1,8 +1,11 @@
 // The command line: help, version, statuses and the messages for files
 // that cannot be used; and that no byte of a name escapes its format.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -86,6 +89,19 @@ TEST(Command, FilesThatCannotBeUsedSayWhatToDo) {
     const ToolRun directory = run_tool_with({"rank", dir.path("")});
     EXPECT_EQ(directory.status, 1);
     EXPECT_NE(directory.err.find("it is a directory"), std::string::npos) << directory.err;
+}
+
+// As the program's Load: what follows the first 1811 bytes is not looked at.
+TEST(Command, ALongerFileReadsAsItsFirst1811Bytes) {
+    TempDir dir;
+    build_worked_example();
+    const std::string path = save_tables(dir, "plan.dat");
+    const ToolRun whole = run_tool_with({"rank", path});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(300, '\xEE');
+    const ToolRun longer = run_tool_with({"rank", path});
+    EXPECT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(longer.out, whole.out);
 }
 
 // Every byte that a name may hold, spread over the names of a data set.
@@ -234,6 +250,19 @@ bool is_utf8(const std::string& text) {
     return read_csv(text, records, problems);
 }
 
+TEST(Command, ImportSaysWhatItWroteInWords) {
+    TempDir dir;
+    write_text(dir.path("one.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    write_text(dir.path("more.csv"), "Object,Price (-3),Looks (+2)\r\nAlpha,4,1\r\nBravo,2,5\r\nCharlie,3,3\r\n");
+    for (const auto& c : {std::pair<std::string, std::string>{"one", "1 criterion, 1 object."},
+                          std::pair<std::string, std::string>{"more", "2 criteria, 3 objects."}}) {
+        const std::string file = dir.path(c.first + ".dat");
+        const ToolRun run = run_tool_with({"import", dir.path(c.first + ".csv"), file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Wrote '" + file + "': " + c.second + "\n");
+    }
+}
+
 TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
     TempDir dir;
     build_worked_example();
@@ -254,7 +283,8 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
         {{"import", hostile + ".csv", dir.path("set.dat")}, shown + ".csv:2:7: the rating \"9\""},
         {{"import", dir.path("good.csv"), hostile + ".dat"}, "'" + shown + ".dat' already exists"},
         {{"import", dir.path("good.csv"), hostile + "/set.dat"}, "cannot write '" + shown + "/set.dat': "},
-        {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criteria, 1 objects."},
+        {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criterion, 1 object."},
+        {{"report", good, "-o", hostile + "/page.html"}, "cannot write '" + shown + "/page.html'"},
         {{"rank", good, HOSTILE}, "argument was not expected: " + SHOWN},
         {{"rank", good, "--format", HOSTILE}, SHOWN},
     };

@@ -23,7 +23,19 @@ trap 'rm -rf "$work"' EXIT
 # moment before the interrupt.
 "$tool" stability "$work/big.dat" --within 8 --jobs 1 > "$work/out" 2> "$work/err" &
 pid=$!
-sleep 0.5
+# The interrupt goes once the tool has its handler in place, that is once
+# the run has begun (SigCgt holds bit 1 for SIGINT).
+catches_interrupt() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2> /dev/null)
+  [ -n "$mask" ] && (( (16#$mask >> 1) & 1 ))
+}
+for _ in $(seq 1 200); do
+  catches_interrupt && break
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.05
+done
+catches_interrupt || { echo "FAIL: the run never began to catch Ctrl-C"; kill -KILL "$pid" 2> /dev/null; exit 1; }
 kill -INT "$pid"
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2> /dev/null || break

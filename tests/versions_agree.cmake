@@ -1,0 +1,27 @@
+# The one version, the project's, wherever the documents name it: both
+# manual pages' headers, the changelog's latest entry and the package
+# names the README gives.
+#   cmake -DVERSION=1.0 -DSOURCE=... -P versions_agree.cmake
+set(wrong "")
+foreach(page siftsort.1 siftsort-tool.1)
+  file(STRINGS ${SOURCE}/docs/${page} header REGEX "^\\.TH ")
+  if(NOT header MATCHES "\"siftsort ${VERSION}\"")
+    string(APPEND wrong "  docs/${page}: ${header}\n")
+  endif()
+endforeach()
+file(STRINGS ${SOURCE}/packaging/changelog entry LIMIT_COUNT 1)
+if(NOT entry MATCHES "^siftsort \\(${VERSION}\\)")
+  string(APPEND wrong "  packaging/changelog: ${entry}\n")
+endif()
+file(STRINGS ${SOURCE}/README.md packages REGEX "siftsort[-_][0-9]")
+foreach(line ${packages})
+  string(REGEX MATCHALL "siftsort[-_][0-9][0-9.a-z]*[-_]" names "${line}")
+  foreach(name ${names})
+    if(NOT name MATCHES "^siftsort[-_]${VERSION}[-_]$")
+      string(APPEND wrong "  README.md: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "not version ${VERSION}:\n${wrong}")
+endif()
