@@ -7,6 +7,11 @@
 
 #include "model/tables.h"
 
+// The name of the data file as Save and Load show and offer it: code page
+// 437, padded with blanks to the field's width.
+constexpr int FILE_NAME_WIDTH = 60;
+extern char file_name[FILE_NAME_WIDTH + 1];
+
 constexpr size_t FILE_MAGIC_SIZE = 5;
 constexpr size_t CRITERION_RECORD_SIZE = 42;
 constexpr size_t OBJECT_RECORD_SIZE = 64;

@@ -13,6 +13,8 @@
 #include "screen/screen.h"
 #include "ui/layout.h"
 
+char file_name[FILE_NAME_WIDTH + 1];
+
 namespace {
 
 // Every code page 437 glyph takes at most three bytes of UTF-8.

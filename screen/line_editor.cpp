@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
+uint8_t edit_ok;
+
 namespace {
 
 struct Field {

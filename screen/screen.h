@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "screen/attributes.h"
-#include "screen/keys.h"
+// The keys as the machine delivers them; the screens take them from here.
+#include "platform/keys.h"
 
 extern uint8_t* screen;    // row 0, column 0 of the cell memory
 extern uint8_t saved_mode;  // the video mode found at start-up
+extern uint8_t mono;        // 1 when the screens draw without colour
 
 // Called for a cell write that would have landed outside the screen; the
 // write is dropped. The program ignores it; the tests' build counts them.

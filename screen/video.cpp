@@ -7,6 +7,7 @@
 
 uint8_t* screen;
 uint8_t saved_mode = MODE_COLOUR;
+uint8_t mono;
 
 namespace {
 

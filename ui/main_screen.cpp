@@ -4,6 +4,7 @@
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
+#include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
 #include "ui/ui.h"

@@ -3,6 +3,7 @@
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
+#include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/ui.h"
 
