@@ -26,7 +26,7 @@ void file_error() { show_notice("File Error!", 35, "<Press any key>", 33); }
 bool ask_file_name() {
     uint16_t under[(PROMPT_BOTTOM - PROMPT_TOP + 1) * (PROMPT_RIGHT - PROMPT_LEFT + 1)];
     save_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
-    fill_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM - 1, PROMPT_RIGHT - 1, BLANK, PROMPT_ATTR);
+    fill_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM - 1, PROMPT_RIGHT - 1, BLANK, PROMPT_LOOK);
     draw_frame(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, 0);
     put_text(PROMPT_TOP, PROMPT_TITLE_COL, "\xB4 Enter file name \xC3");
     edit_ok = 1;

@@ -39,10 +39,16 @@ void on_hangup(void (*rescue)());
 uint8_t& cell_char(int row, int col);
 uint8_t& cell_attr(int row, int col);
 
-// 10h, or 77h in monochrome.
+// The attribute of a look in the mode the screens draw in.
+uint8_t look_attr(Look look);
+// The bits the bar flips: 10h, or 77h in monochrome.
 uint8_t highlight_mask();
+// Puts a sign's ink on the cell's background; monochrome keeps the cell.
+void ink_sign(uint8_t& attr, uint8_t ink);
 
-void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, uint8_t attr);
+// Fills with a character and a look; a zero character or attribute leaves
+// that byte of each cell as it is.
+void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, Look look);
 void toggle_bar(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 void put_text(uint8_t row, uint8_t col, const char* text);
 void draw_frame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t style);
