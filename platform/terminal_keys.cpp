@@ -92,15 +92,7 @@ void keys_reset(bool utf8) { key_decoder_reset(decoder, utf8); }
 void switch_off_reports() {
     static const char OFF[] =
         "\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l\033[?1004l";
-    const char* bytes = OFF;
-    size_t count = sizeof OFF - 1;
-    while (count > 0) {
-        const ssize_t n = write(STDOUT_FILENO, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        count -= size_t(n);
-    }
+    write_all(STDOUT_FILENO, OFF, sizeof OFF - 1);
 }
 
 void keys_keep_typed(const uint8_t* bytes, int count) {

@@ -107,3 +107,8 @@ std::string unreadable_reason(const std::string& path, const char* what) {
     if (access(path.c_str(), R_OK) != 0 && errno == EACCES) return "permission denied";
     return read_failure;
 }
+
+int fail(std::ostream& err, const std::string& message) {
+    err << "siftsort-tool: " << message << '\n';
+    return FAILURE;
+}

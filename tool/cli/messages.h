@@ -2,8 +2,15 @@
 // arguments as the user typed them, and why a file cannot be read.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
+
+// The exit status of a command that could not do what it was asked.
+constexpr int FAILURE = 1;
+
+// Says on `err` why the command failed, as the tool's: returns FAILURE.
+int fail(std::ostream& err, const std::string& message);
 
 // The text with every byte that could act on a terminal shown as \xNN:
 // C0 controls, DEL, C1 controls and bytes that are not UTF-8. Line breaks

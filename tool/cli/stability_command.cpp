@@ -12,13 +12,13 @@
 
 #include "model/tables.h"
 #include "tool/cli/load.h"
+#include "tool/cli/messages.h"
 #include "tool/reports/report_html.h"
 #include "tool/reports/report_stability.h"
 #include "tool/analysis/stability.h"
 
 namespace {
 
-constexpr int FAILURE = 1;
 constexpr int INTERRUPTED = 130;  // as a shell reports a run ended by Ctrl-C
 
 std::atomic<bool> interrupted{false};
@@ -73,11 +73,6 @@ private:
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_;
 };
-
-int fail(std::ostream& err, const std::string& message) {
-    err << "siftsort-tool: " << message << '\n';
-    return FAILURE;
-}
 
 int worker_count(const StabilityOptions& options) {
     if (options.jobs > 0) return options.jobs;

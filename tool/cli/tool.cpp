@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int FAILURE = 1;
 constexpr int USAGE = 2;
 
 struct Request {
@@ -33,11 +32,6 @@ struct Request {
     bool bom = false;
     bool force = false;
 };
-
-int fail(std::ostream& err, const std::string& message) {
-    err << "siftsort-tool: " << message << '\n';
-    return FAILURE;
-}
 
 // A command line that parses but asks for what the tool does not do.
 int refuse(std::ostream& err, const std::string& message) {

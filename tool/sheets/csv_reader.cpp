@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace {
 
 struct Decoded {
@@ -145,21 +147,8 @@ std::string printable_utf8(std::u32string_view text) {
             continue;
         }
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = 0xFFFD;
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xF0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3F));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
+        char bytes[4];
+        out.append(bytes, utf8_encode(u, bytes));
     }
     return out;
 }
