@@ -7,7 +7,8 @@
 
 // The text with every byte that could act on a terminal shown as \xNN:
 // C0 controls, DEL, C1 controls and bytes that are not UTF-8. Line breaks
-// too, so that a path cannot start a line of its own.
+// too, so that a path cannot start a line of its own; and the controls that
+// turn a line round (U+202E and its kin) as \uNNNN.
 std::string shown(std::string_view text);
 
 // A path in a message: shown, between single quotes.

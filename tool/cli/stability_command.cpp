@@ -12,6 +12,7 @@
 
 #include "model/tables.h"
 #include "tool/cli/load.h"
+#include "tool/cli/messages.h"
 #include "tool/reports/report_html.h"
 #include "tool/reports/report_stability.h"
 #include "tool/analysis/stability.h"
@@ -89,10 +90,10 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     std::string message;
     if (!load_ranked_tables(file, message)) return fail(err, message);
     if (count_criteria(criteria) == 0)
-        return fail(err, "'" + file + "' holds no criteria, so every ranking is the same; add criteria in "
+        return fail(err, quoted_path(file) + " holds no criteria, so every ranking is the same; add criteria in "
                          "siftsort, or import a sheet with 'siftsort-tool import'");
     if (count_objects(objects) == 0)
-        return fail(err, "'" + file + "' holds no objects, so there is no ranking to test; add objects in "
+        return fail(err, quoted_path(file) + " holds no objects, so there is no ranking to test; add objects in "
                          "siftsort, or import a sheet with 'siftsort-tool import'");
     describe_space(options.within, s);
     ProgressLine progress(err, s.settings);
