@@ -65,3 +65,8 @@ std::string unreadable_reason(const std::string& path, const char* what) {
     if (access(path.c_str(), R_OK) != 0 && errno == EACCES) return "permission denied";
     return read_failure;
 }
+
+std::string what_is_left(bool existed) {
+    if (!file_left_as_it_was()) return "";
+    return existed ? "; the old file is as it was" : "; nothing written";
+}

@@ -23,3 +23,8 @@ std::string not_a_file(const std::string& path, const char* what);
 // open or a read has failed: "it is a directory", "it is a FIFO, not a
 // data file", "permission denied", ...
 std::string unreadable_reason(const std::string& path, const char* what);
+
+// What a failed replace_file left, as the end of its message: "" when the
+// reason says it already (a file rewritten in place), else that the old
+// file is as it was or, where there was none, that nothing was written.
+std::string what_is_left(bool existed);
