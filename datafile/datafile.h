@@ -56,9 +56,13 @@ bool set_file_name(const char* path);
 bool path_exists(const char* path);
 
 // The tables as they were last saved or loaded, so that a hang-up knows
-// whether there is work to keep.
+// whether there is work to keep; they are at rest too.
 void note_tables_saved();
-// Writes the tables, when they differ from what was last saved or loaded,
+// The tables between changes, as the key loops of the lists see them
+// before each key: what a hang-up keeps. A change still being made when
+// the terminal goes away is not kept, so the rescue file always loads.
+void note_tables_at_rest();
+// Writes the tables at rest, when they differ from what was last saved or loaded,
 // to a rescue file that replaces nothing: the file name with ".save"
 // added (then ".save.1", ...), or siftsort.save here when there is no
 // name. Says on standard error where, or why it could not.

@@ -35,14 +35,16 @@ bool ask_file_name() {
     return edit_ok != 0;
 }
 
-// The field's text without its trailing blanks, as the UTF-8 name the
+// A name field's text without its trailing blanks, as the UTF-8 name the
 // file system knows it by.
-void path_from_field(char path[PATH_CAPACITY]) {
+void path_from_name(const char* name, char path[PATH_CAPACITY]) {
     size_t length = 0;
-    while (length < size_t(FILE_NAME_WIDTH) && file_name[length] != 0) ++length;
-    while (length > 0 && file_name[length - 1] == ' ') --length;
-    cp437_to_utf8(file_name, length, path, PATH_CAPACITY);
+    while (length < size_t(FILE_NAME_WIDTH) && name[length] != 0) ++length;
+    while (length > 0 && name[length - 1] == ' ') --length;
+    cp437_to_utf8(name, length, path, PATH_CAPACITY);
 }
+
+void path_from_field(char path[PATH_CAPACITY]) { path_from_name(file_name, path); }
 
 }  // namespace
 
@@ -129,6 +131,14 @@ namespace {
 
 uint8_t saved_image[DATA_FILE_SIZE];
 
+// The tables and the file name as they stood when no change was under
+// way. An editor changes the tables as the user types (a new criterion is
+// in use before the objects have a rating for it), so the tables in
+// memory may break the file's rules until the edit ends.
+Criterion rest_criteria[MAX_CRITERIA + 1];
+Object rest_objects[MAX_OBJECTS + 1];
+char rest_file_name[FILE_NAME_WIDTH + 1];
+
 void report(const char* a, const char* b) {
     dos_write_stderr(a, std::strlen(a));
     dos_write_stderr(b, std::strlen(b));
@@ -149,14 +159,23 @@ bool write_rescue(const char* base, const uint8_t* image, char* written, size_t 
 
 }  // namespace
 
-void note_tables_saved() { encode_image(criteria, objects, saved_image); }
+void note_tables_at_rest() {
+    std::memcpy(rest_criteria, criteria, sizeof criteria);
+    std::memcpy(rest_objects, objects, sizeof objects);
+    std::memcpy(rest_file_name, file_name, sizeof file_name);
+}
+
+void note_tables_saved() {
+    note_tables_at_rest();
+    encode_image(criteria, objects, saved_image);
+}
 
 void rescue_unsaved_work() {
     uint8_t image[DATA_FILE_SIZE];
-    encode_image(criteria, objects, image);
+    encode_image(rest_criteria, rest_objects, image);
     if (std::memcmp(image, saved_image, sizeof image) == 0) return;
     char base[PATH_CAPACITY];
-    path_from_field(base);
+    path_from_name(rest_file_name, base);
     char written[PATH_CAPACITY + 16];
     // Beside the data file first; a folder that cannot be written there
     // still leaves the current one.

@@ -10,18 +10,21 @@ breaches=0
 # The headers of ours a folder may include: folders end in a slash, other
 # entries are single headers. Nothing points up: model/ is the bottom,
 # ui -> screen -> platform, the data file sees the model and the file
-# layer alone, and of the tool only cli/ reaches the system.
-rules='
+# layer alone, and of the tool only cli/ reaches the system. Code page
+# 437, UTF-8 and text shown safely are pure, and any layer above the
+# platform may use them.
+text='platform/cp437.h platform/utf8.h platform/shown_text.h'
+rules="
 model/          model/
 platform/       platform/
 screen/         screen/ platform/ model/
-ui/             ui/ screen/ datafile/ model/
-datafile/       datafile/ model/ platform/files.h platform/cp437.h platform/platform.h screen/ ui/layout.h
+ui/             ui/ screen/ datafile/ model/ $text
+datafile/       datafile/ model/ platform/files.h $text platform/platform.h screen/ ui/layout.h
 tool/analysis/  tool/analysis/ model/
-tool/reports/   tool/reports/ tool/analysis/ model/ platform/cp437.h platform/utf8.h
-tool/sheets/    tool/sheets/ tool/reports/ tool/analysis/ model/ platform/cp437.h platform/utf8.h
-tool/cli/       tool/ datafile/ model/ platform/files.h platform/cp437.h platform/utf8.h
-'
+tool/reports/   tool/reports/ tool/analysis/ model/ $text
+tool/sheets/    tool/sheets/ tool/reports/ tool/analysis/ model/ $text
+tool/cli/       tool/ datafile/ model/ platform/files.h $text
+"
 
 # Where these may stand: system headers and calls that reach the machine
 # (files, terminals, signals, processes, the clock, the environment).

@@ -20,6 +20,9 @@ enum class FileFault {
     truncate,
     no_hard_links,  // linking a second name fails, as on a file system without hard links
     taken,          // someone else creates each of the next `after` new names just before we do
+    chown,          // giving a new file an owner or a group is refused
+    unlink,         // removing a name fails
+    chown_then_unlink,  // the owner is refused, and then removing the new file fails too
 };
 
 // Arms one fault; it fires once and then disarms itself.

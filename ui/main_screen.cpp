@@ -114,6 +114,7 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
     uint8_t selection = 0;
     toggle_row(selection);
     for (;;) {
+        note_tables_at_rest();
         const uint8_t prev = selection;
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY)

@@ -1,5 +1,6 @@
 // The object ranking screen: a second card over the main screen that shows
 // one object at a time, in ranking order, with its rank and ratings.
+#include "datafile/datafile.h"
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "screen/screen.h"
@@ -92,6 +93,7 @@ void object_screen() {
     uint8_t selection = 0;
     bool running = true;
     while (running) {
+        note_tables_at_rest();
         show_object(selection);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY) {

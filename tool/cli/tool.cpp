@@ -167,8 +167,9 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     }
     uint8_t image[DATA_FILE_SIZE];
     encode_image(criteria, objects, image);
+    const bool existed = file_exists(request.file.c_str());
     if (!replace_file(request.file.c_str(), image, sizeof image))
-        return fail(err, "cannot write " + file + ": " + file_failure_reason() + "; nothing written");
+        return fail(err, "cannot write " + file + ": " + file_failure_reason() + what_is_left(existed));
     out << "Wrote " << file << ": " << count_criteria(criteria) << " criteria, "
         << count_objects(objects) << " objects.\n";
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/shown_text.h"
 #include "tool/analysis/analysis.h"
 #include "tool/reports/names.h"
 #include "tool/reports/report_common.h"
@@ -46,6 +47,15 @@ size_t utf8_sequence(std::string_view s) {
     return length;
 }
 
+// The code point of one well-formed UTF-8 sequence.
+char32_t code_point(std::string_view sequence) {
+    const uint8_t lead = uint8_t(sequence[0]);
+    if (sequence.size() == 1) return lead;
+    char32_t u = lead & (0x7F >> sequence.size());
+    for (size_t i = 1; i < sequence.size(); ++i) u = (u << 6) | (uint8_t(sequence[i]) & 0x3F);
+    return u;
+}
+
 }  // namespace
 
 std::string clean_utf8(std::string_view bytes) {
@@ -56,6 +66,12 @@ std::string clean_utf8(std::string_view bytes) {
         if (length == 0 || control) {
             text += REPLACEMENT;
             bytes.remove_prefix(1);
+        } else if (const char32_t u = code_point(bytes.substr(0, length)); reorders_text(u)) {
+            // Shown as what it is, so that it cannot turn the line round.
+            char code[16];
+            std::snprintf(code, sizeof code, "[U+%04X]", unsigned(u));
+            text += code;
+            bytes.remove_prefix(length);
         } else {
             text.append(bytes.substr(0, length));
             bytes.remove_prefix(length);
