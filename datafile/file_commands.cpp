@@ -4,11 +4,13 @@
 // call, so no stream outlives an attempt.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "datafile/datafile.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
 #include "ui/layout.h"
@@ -103,19 +105,11 @@ bool path_exists(const char* path) { return file_exists(path); }
 bool set_file_name(const char* path) {
     char field[FILE_NAME_WIDTH + 1];
     int length = 0;
-    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(path); *p;) {
+    for (std::string_view rest = path; !rest.empty();) {
         char32_t u = 0;
-        int extra = 0;
-        if (*p < 0x80) u = *p;
-        else if ((*p & 0xE0) == 0xC0) { u = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { u = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { u = *p & 0x07; extra = 3; }
-        else return false;
-        ++p;
-        for (; extra > 0; --extra, ++p) {
-            if ((*p & 0xC0) != 0x80) return false;
-            u = (u << 6) | (*p & 0x3F);
-        }
+        const size_t used = utf8_decode(rest, u);
+        if (used == 0) return false;
+        rest.remove_prefix(used);
         const int byte = cp437_from_unicode(u);
         // Control characters would show as glyphs but name another file.
         if (byte < 0x20 || byte == 0x7F || length == FILE_NAME_WIDTH) return false;

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -118,18 +119,8 @@ int emit(DecodedKey key, DecodedKey* out) {
 }
 
 int start_utf8(KeyDecoder& d, uint8_t byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        d.length = 2;
-        d.code_point = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        d.length = 3;
-        d.code_point = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        d.length = 4;
-        d.code_point = byte & 0x07;
-    } else {
-        return 0;  // a stray continuation byte or an invalid lead byte
-    }
+    d.length = uint8_t(utf8_lead(byte, d.code_point));
+    if (d.length == 0) return 0;  // a stray continuation byte or an invalid lead byte
     d.remaining = uint8_t(d.length - 1);
     d.state = UTF8;
     return 0;
@@ -145,10 +136,7 @@ int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
 }
 
 DecodedKey finish_utf8(const KeyDecoder& d) {
-    static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    const char32_t u = d.code_point;
-    if (u < least[d.length] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return none();
-    return from_unicode(u);
+    return utf8_well_formed(d.code_point, d.length) ? from_unicode(d.code_point) : none();
 }
 
 // What a sequence begun with Alt (an extra ESC in front) gives: nothing.
@@ -191,7 +179,8 @@ int after_escape(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
     // Esc and a byte at once: an Alt chord, one key that means nothing. A
     // character of several bytes goes whole.
     d.state = GROUND;
-    d.alt = d.utf8 && byte >= 0xC2 && byte <= 0xF4;  // the rest of the character goes too
+    char32_t bits;
+    d.alt = d.utf8 && utf8_lead(byte, bits) != 0;  // the rest of the character goes too
     return d.alt ? ground(d, byte, out) : 0;
 }
 
@@ -233,7 +222,7 @@ int in_ss3(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
 }
 
 int in_utf8(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
-    if (byte < 0x80 || byte > 0xBF) return CUT_SHORT;
+    if (!utf8_continuation(byte)) return CUT_SHORT;
     d.code_point = (d.code_point << 6) | (byte & 0x3F);
     if (--d.remaining > 0) return 0;
     d.state = GROUND;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/shown_text.h"
+#include "platform/utf8.h"
 #include "tool/analysis/analysis.h"
 #include "tool/reports/names.h"
 #include "tool/reports/report_common.h"
@@ -31,42 +32,18 @@ namespace {
 
 constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-size_t utf8_sequence(std::string_view s) {
-    const auto byte = [&](size_t i) { return uint8_t(s[i]); };
-    const uint8_t b = byte(0);
-    size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (length == 0 || length > s.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if (length == 3 && ((b == 0xE0 && byte(1) < 0xA0) || (b == 0xED && byte(1) >= 0xA0))) return 0;
-    if (length == 4 && ((b == 0xF0 && byte(1) < 0x90) || (b == 0xF4 && byte(1) >= 0x90))) return 0;
-    // C1 controls.
-    if (length == 2 && b == 0xC2 && byte(1) < 0xA0) return 0;
-    return length;
-}
-
-// The code point of one well-formed UTF-8 sequence.
-char32_t code_point(std::string_view sequence) {
-    const uint8_t lead = uint8_t(sequence[0]);
-    if (sequence.size() == 1) return lead;
-    char32_t u = lead & (0x7F >> sequence.size());
-    for (size_t i = 1; i < sequence.size(); ++i) u = (u << 6) | (uint8_t(sequence[i]) & 0x3F);
-    return u;
-}
-
 }  // namespace
 
 std::string clean_utf8(std::string_view bytes) {
     std::string text;
     while (!bytes.empty()) {
-        const size_t length = utf8_sequence(bytes);
-        const bool control = length == 1 && (uint8_t(bytes[0]) < 0x20 || bytes[0] == 0x7F);
+        char32_t u = 0;
+        const size_t length = utf8_decode(bytes, u);
+        const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);  // C0, DEL and C1
         if (length == 0 || control) {
             text += REPLACEMENT;
             bytes.remove_prefix(1);
-        } else if (const char32_t u = code_point(bytes.substr(0, length)); reorders_text(u)) {
+        } else if (reorders_text(u)) {
             // Shown as what it is, so that it cannot turn the line round.
             char code[16];
             std::snprintf(code, sizeof code, "[U+%04X]", unsigned(u));
