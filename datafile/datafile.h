@@ -41,6 +41,8 @@ ImageStatus decode_image(const uint8_t* bytes, size_t size, Criterion* crit, Obj
 
 // The Save and Load commands. On return edit_ok is 1 when the file was
 // written or read completely, 0 when the user left the prompt with Esc.
+// A failed Save says in its notice whether the old file may be damaged
+// ("File may be damaged!") or is whole ("File Error!").
 void save_file();
 void load_file();
 
@@ -55,6 +57,9 @@ void load_named_file();
 bool set_file_name(const char* path);
 bool path_exists(const char* path);
 
+// As the program starts: the empty tables count as saved, and no Save has
+// failed.
+void start_file_commands();
 // The tables as they were last saved or loaded, so that a hang-up knows
 // whether there is work to keep; they are at rest too.
 void note_tables_saved();
@@ -66,4 +71,8 @@ void note_tables_at_rest();
 // to a rescue file that replaces nothing: the file name with ".save"
 // added (then ".save.1", ...), or siftsort.save here when there is no
 // name. Says on standard error where, or why it could not.
+// Says on standard error first why the last failed Save failed and what it
+// left, unless a later Save to that name succeeded.
 void rescue_unsaved_work();
+// The same account of the last failed Save alone, for the program's end.
+void report_failed_save();

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/utf8.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
@@ -23,6 +24,34 @@ namespace {
 constexpr size_t PATH_CAPACITY = FILE_NAME_WIDTH * 3 + 1;
 
 void file_error() { show_notice("File Error!", 35, "<Press any key>", 33); }
+
+// The last Save that failed, for standard error at the end: the notice has
+// room for little more than that it failed.
+char failed_save_path[PATH_CAPACITY];
+char failed_save_note[PATH_CAPACITY * 4 + 512];
+
+void note_failed_save(const char* path, bool existed) {
+    std::snprintf(failed_save_path, sizeof failed_save_path, "%s", path);
+    char shown[PATH_CAPACITY * 4];
+    std::string_view rest(path);
+    size_t at = 0;
+    while (!rest.empty() && at + SHOWN_CHARACTER_ROOM + 1 < sizeof shown) {
+        const size_t used = show_text(rest, shown + at, sizeof shown - at);
+        if (used == 0) break;
+        at += std::strlen(shown + at);
+        rest.remove_prefix(used);
+    }
+    const char* left = !file_left_as_it_was() ? "" : existed ? "; the old file is as it was" : "; nothing was written";
+    std::snprintf(failed_save_note, sizeof failed_save_note, "siftsort: Save could not write '%s': %s%s\n", shown,
+                  file_failure_reason(), left);
+}
+
+// A save that failed: the notice says whether the old file may be damaged.
+void save_failed(const char* path, bool existed) {
+    note_failed_save(path, existed);
+    if (file_left_as_it_was()) file_error();
+    else show_notice("File may be damaged!", 31, "<Press any key>", 33);
+}
 
 // Runs the file-name prompt. False when the user left it with Esc.
 bool ask_file_name() {
@@ -60,11 +89,13 @@ void save_file() {
             continue;
         uint8_t image[DATA_FILE_SIZE];
         encode_image(criteria, objects, image);
+        const bool existed = file_exists(path);
         if (replace_file(path, image, sizeof image)) {
+            if (std::strcmp(path, failed_save_path) == 0) failed_save_note[0] = 0;
             note_tables_saved();
             return;
         }
-        file_error();
+        save_failed(path, existed);
     }
 }
 
@@ -159,12 +190,23 @@ void note_tables_at_rest() {
     std::memcpy(rest_file_name, file_name, sizeof file_name);
 }
 
+void start_file_commands() {
+    failed_save_note[0] = 0;
+    failed_save_path[0] = 0;
+    note_tables_saved();
+}
+
+void report_failed_save() {
+    if (failed_save_note[0] != 0) dos_write_stderr(failed_save_note, std::strlen(failed_save_note));
+}
+
 void note_tables_saved() {
     note_tables_at_rest();
     encode_image(criteria, objects, saved_image);
 }
 
 void rescue_unsaved_work() {
+    report_failed_save();
     uint8_t image[DATA_FILE_SIZE];
     encode_image(rest_criteria, rest_objects, image);
     if (std::memcmp(image, saved_image, sizeof image) == 0) return;

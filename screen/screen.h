@@ -33,6 +33,9 @@ void video_restore();
 // What to run when the terminal goes away under the program; it runs after
 // the terminal is handed back, and the process then ends.
 void on_hangup(void (*rescue)());
+// Runs `report` as the program ends by its own exit or Ctrl-C, once the
+// screen is given back, so that what it writes on standard error stays.
+void on_program_end(void (*report)());
 [[noreturn]] void fatal(uint8_t number);
 
 // The character byte and the attribute byte of one cell.

@@ -52,8 +52,15 @@ void video_restore() {
 
 void on_break() { end_program(0); }
 
+namespace {
+void (*end_report)() = nullptr;
+}
+
+void on_program_end(void (*report)()) { end_report = report; }
+
 void end_program(int status) {
     video_restore();
+    if (end_report) end_report();
     dos_exit(status);
 }
 

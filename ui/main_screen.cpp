@@ -178,7 +178,8 @@ int program_main(int argc, char** argv) {
     if (start.mono) mono = 1;
     video_init();
     on_hangup(rescue_unsaved_work);
-    note_tables_saved();
+    on_program_end(report_failed_save);
+    start_file_commands();
     const bool named = start.file && set_file_name(start.file);
     draw_main_screen();
     show_page(0);
