@@ -19,7 +19,7 @@ model/          model/
 platform/       platform/
 screen/         screen/ platform/ model/
 ui/             ui/ screen/ datafile/ model/ $text
-datafile/       datafile/ model/ platform/files.h $text platform/platform.h screen/ ui/layout.h
+datafile/       datafile/ model/ platform/files.h
 tool/analysis/  tool/analysis/ model/
 tool/reports/   tool/reports/ tool/analysis/ model/ $text
 tool/sheets/    tool/sheets/ tool/reports/ tool/analysis/ model/ $text

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "datafile/datafile.h"
 #include "platform/shown_text.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/ui.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // key loop, which runs for the whole of the program.
 #include <cstring>
 
-#include "datafile/datafile.h"
 #include "model/tables.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
 

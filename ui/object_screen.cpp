@@ -1,9 +1,9 @@
 // The object ranking screen: a second card over the main screen that shows
 // one object at a time, in ranking order, with its rank and ratings.
-#include "datafile/datafile.h"
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
 
