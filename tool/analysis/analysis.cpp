@@ -16,27 +16,18 @@ bool shares_rank(const int* score, int count, int place) {
 
 std::string rank_label(int rank, bool shared) { return std::to_string(rank) + (shared ? "=" : ""); }
 
-namespace {
-
-struct TableScores {
-    int count;
-    int score[MAX_OBJECTS];
-};
-
-TableScores table_scores() {
-    TableScores t{};
-    t.count = count_objects(objects);
-    for (int p = 0; p < t.count; ++p) t.score[p] = object_score(objects[p]);
-    return t;
+Scores current_scores() {
+    Scores s{};
+    s.n = count_objects(objects);
+    for (int p = 0; p < s.n; ++p) s.value[p] = object_score(objects[p]);
+    return s;
 }
 
-}  // namespace
-
-int rank_at(int position) { return competition_rank(table_scores().score, position); }
+int rank_at(int position) { return competition_rank(current_scores().value, position); }
 
 bool tied_at(int position) {
-    const TableScores t = table_scores();
-    return shares_rank(t.score, t.count, position);
+    const Scores s = current_scores();
+    return shares_rank(s.value, s.n, position);
 }
 
 std::string rank_text(int position) { return rank_label(rank_at(position), tied_at(position)); }

@@ -16,6 +16,13 @@ bool shares_rank(const int* score, int count, int place);
 // A rank as shown: "2" or, when shared, "2=".
 std::string rank_label(int rank, bool shared);
 
+// The scores of the objects in use, in ranking order.
+struct Scores {
+    int n;
+    int value[MAX_OBJECTS];
+};
+Scores current_scores();
+
 // The same for the object at a position of the ranked tables.
 int rank_at(int position);
 bool tied_at(int position);

@@ -16,18 +16,6 @@ struct Goal {
 
 constexpr Goal UPSET{0, -1};
 
-struct Scores {
-    int n;
-    int value[MAX_OBJECTS];
-};
-
-Scores current_scores() {
-    Scores s{};
-    s.n = count_objects(objects);
-    for (int p = 0; p < s.n; ++p) s.value[p] = object_score(objects[p]);
-    return s;
-}
-
 // The object that a stable sort of these scores puts first.
 int first_after(const Scores& s) {
     int best = 0;
