@@ -143,9 +143,7 @@ DecodedKey finish_utf8(const KeyDecoder& d) {
 int emit_unless_alt(KeyDecoder& d, DecodedKey key, DecodedKey* out) {
     const bool alt = d.alt;
     d.alt = false;
-    if (alt || key.kind == KeyKind::NONE) return 0;
-    out[0] = key;
-    return 1;
+    return alt ? 0 : emit(key, out);
 }
 
 DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
