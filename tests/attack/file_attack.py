@@ -69,7 +69,7 @@ def sheet(folder, name, rows):
 
 
 def run_kills(tool, kills):
-    with tempfile.TemporaryDirectory(prefix="siftsort-kill-") as work:
+    with tempfile.TemporaryDirectory(prefix="file-attack-kill-") as work:
         sheets = [sheet(work, "a.csv", 3), sheet(work, "b.csv", 17)]
         data = os.path.join(work, "plan.dat")
         images = []
@@ -174,7 +174,7 @@ INSERT, F10, LEFT, RIGHT, UP, DOWN, DELETE = "\x1b[2~", "\x1b[21~", "\x1b[D", "\
 
 
 def run_saves(program, tool, saves):
-    with tempfile.TemporaryDirectory(prefix="siftsort-save-") as work:
+    with tempfile.TemporaryDirectory(prefix="file-attack-save-") as work:
         data = os.path.join(work, "plan.ss")
 
         def save(name, kill_after=None):
@@ -231,7 +231,7 @@ KEYS = [INSERT, INSERT, "\r", "\r", "\r", "\x1b", LEFT, RIGHT, UP, DOWN, DELETE,
 
 
 def run_hangups(program, tool, hangups):
-    with tempfile.TemporaryDirectory(prefix="siftsort-hangup-") as work:
+    with tempfile.TemporaryDirectory(prefix="file-attack-hangup-") as work:
         source = os.path.join(work, "supplier.ss")
         with tempfile.TemporaryDirectory() as scratch:
             csv = sheet(scratch, "s.csv", 4)
