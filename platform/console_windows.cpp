@@ -425,8 +425,11 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
 void wait_for_keys() {
     HANDLE waits[2] = {input, wake};
     const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, SIZE_POLL_MS);
-    // A console whose terminal has gone (wine's, on a hung-up tty) just
-    // stops sending events; it answers no question about itself either.
+    // A closed console window arrives as CTRL_CLOSE_EVENT (see on_control).
+    // A console that has gone some other way (its host ended) answers no
+    // question about itself. Wine's console on a terminal that hung up is
+    // neither: it keeps answering and sends nothing, so there the program
+    // cannot tell, and waits as on a quiet console.
     DWORD mode = 0;
     if (woke == WAIT_TIMEOUT && !GetConsoleMode(input, &mode)) hang_up();
     if (woke == WAIT_TIMEOUT || woke == WAIT_OBJECT_0 + 1) return;

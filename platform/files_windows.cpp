@@ -139,7 +139,7 @@ const char* file_failure_reason() {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return "file exists";
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return "no space left on device";
+        case ERROR_HANDLE_DISK_FULL: return "the disk is full";
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION: return "the file is in use";
         case ERROR_WRITE_PROTECT: return "the disk is write-protected";

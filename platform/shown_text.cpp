@@ -22,7 +22,6 @@ size_t show_text(std::string_view text, char* out, size_t capacity) {
         const bool control = length == 1 && (u < 0x20 || u == 0x7F);
         if (length == 0 || c1 || control) {
             if (length == 0) length = 1;
-            if (written + 4 * length + 1 > capacity) break;
             for (size_t k = 0; k < length; ++k)
                 written += size_t(std::snprintf(out + written, 5, "\\x%02x", unsigned(uint8_t(rest[k]))));
         } else if (reorders_text(u)) {

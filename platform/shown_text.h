@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-// Room for one character as shown: "\u202e" for three bytes, "\x1b" for one.
-constexpr size_t SHOWN_CHARACTER_ROOM = 6;
+// Room for one character as shown: "\xc2\x9b" for a C1 control, the most.
+constexpr size_t SHOWN_CHARACTER_ROOM = 8;
 
 // True for the code points that reorder a line as it is shown: the
 // embeddings, overrides and isolates, the direction marks and the Arabic
