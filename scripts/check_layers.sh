@@ -33,36 +33,46 @@ os_headers='fstream|iostream|unistd\.h|sys/|fcntl\.h|poll\.h|signal\.h|csignal|f
 os_calls='stat|lstat|fstat|access|open|openat|close|read|write|poll|select|isatty|ioctl|tcgetattr|tcsetattr|signal|sigaction|fopen|freopen|fclose|fread|fwrite|fflush|fprintf|printf|puts|fputs|getchar|getenv|setenv|system|exit|_exit|abort|remove|rename|unlink|mkdir|time|clock|getpid|kill|raise|sleep|usleep'
 
 sources() {
-    for f in "$1"*.cpp "$1"*.h "$1"*.inc; do
-        [ -f "$f" ] && echo "$f"
+    for f in "$@"; do
+        for g in "$f"*.cpp "$f"*.h "$f"*.inc; do
+            [ -f "$g" ] && echo "$g"
+        done
     done
-}
-
-# Lines of code, not comments: a line that starts a // comment is left out.
-code() { grep -nE "$1" "$2" | grep -Ev '^[0-9]+:[[:space:]]*//'; }
-
-breach() {
-    echo "$1: $2" >&2
-    breaches=$((breaches + 1))
 }
 
 # The includes of one folder's files that its rule does not allow.
 include_breaches() {
     folder=$1
     shift
-    for f in $(sources "$folder"); do
-        grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" | while IFS= read -r line; do
-            header=$(echo "$line" | sed 's/^[^"]*"\([^"]*\)".*/\1/')
-            ok=no
-            for a in "$@"; do
-                case "$a" in
-                    */) case "$header" in "$a"*) ok=yes ;; esac ;;
-                    *) [ "$header" = "$a" ] && ok=yes ;;
-                esac
-            done
-            [ $ok = yes ] || echo "$f:${line%%:*}: $folder may not include \"$header\""
-        done
-    done
+    files=$(sources "$folder")
+    [ -n "$files" ] || return 0
+    # shellcheck disable=SC2086  # one word a file
+    awk -v folder="$folder" -v allowed="$*" '
+        BEGIN { n = split(allowed, a, " ") }
+        /^[ \t]*#[ \t]*include[ \t]*"/ {
+            h = $0
+            sub(/^[^"]*"/, "", h)
+            sub(/".*/, "", h)
+            ok = 0
+            for (i = 1; i <= n; i++)
+                if ((a[i] ~ /\/$/ && index(h, a[i]) == 1) || h == a[i]) ok = 1
+            if (!ok) printf "%s:%d: %s may not include \"%s\"\n", FILENAME, FNR, folder, h
+        }' $files
+}
+
+# Lines of code that match, not comments: a line that starts a // comment
+# is left out.
+code_matching() {
+    pattern=$1
+    shift
+    # shellcheck disable=SC2046  # one word a file
+    grep -nHE "$pattern" /dev/null $(sources "$@") | grep -Ev '^[^:]+:[0-9]+:[[:space:]]*//'
+}
+
+breach() {
+    [ -n "$2" ] || return 0
+    echo "$2" | sed "s|^|$1: |" >&2
+    breaches=$((breaches + $(echo "$2" | wc -l)))
 }
 
 rule_lines=$(echo "$rules" | grep -v '^[[:space:]]*$')
@@ -76,17 +86,16 @@ done <<EOF_RULES
 $rule_lines
 EOF_RULES
 
-for folder in $os_folders; do
-    for f in $(sources "$folder"); do
-        hits=$(code "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($os_headers)" "$f")
-        [ -z "$hits" ] || breach "$f" "a system header that reaches the machine, outside platform/ and tool/cli/: $hits"
-        # Member calls (out.write) are a stream's; a bare or :: call is the system's.
-        hits=$(code "(^|[^._>[:alnum:]])($os_calls)[[:space:]]*\(" "$f")
-        [ -z "$hits" ] || breach "$f" "a call that reaches the machine, outside platform/ and tool/cli/: $hits"
-        hits=$(code "std::(cout|cerr|clog|cin|wcout|wcerr|ofstream|ifstream|fstream|filesystem|getenv|system|exit|this_thread::sleep)" "$f")
-        [ -z "$hits" ] || breach "$f" "a standard stream or call that reaches the machine, outside platform/ and tool/cli/: $hits"
-    done
-done
+# shellcheck disable=SC2086  # one word a folder
+{
+    breach "a system header that reaches the machine, outside platform/ and tool/cli/" \
+        "$(code_matching "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($os_headers)" $os_folders)"
+    # Member calls (out.write) are a stream's; a bare or :: call is the system's.
+    breach "a call that reaches the machine, outside platform/ and tool/cli/" \
+        "$(code_matching "(^|[^._>[:alnum:]])($os_calls)[[:space:]]*\(" $os_folders)"
+    breach "a standard stream or call that reaches the machine, outside platform/ and tool/cli/" \
+        "$(code_matching "std::(cout|cerr|clog|cin|wcout|wcerr|ofstream|ifstream|fstream|filesystem|getenv|system|exit|this_thread::sleep)" $os_folders)"
+}
 
 if [ $breaches -gt 0 ]; then
     echo "check_layers: $breaches breach(es) of the layering" >&2
