@@ -1,4 +1,3 @@
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

@@ -1,6 +1,5 @@
 #include "screen/line_editor.h"
 
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

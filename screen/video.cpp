@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
