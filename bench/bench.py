@@ -51,7 +51,8 @@ KEY_INSERT = b"\x1b[2~"
 
 def build(build_dir, work):
     libs = [os.path.join(build_dir, name) for name in
-            ("libsiftsort_core.a", "libplatform_memory.a", "libplatform_common.a")]
+            ("libsiftsort_core.a", "libplatform_memory.a", "libplatform_common.a", "libsiftsort_format.a",
+             "libsiftsort_model.a", "libplatform_files.a", "libplatform_text.a")]
     for lib in libs:
         if not os.path.exists(lib):
             sys.exit(f"bench: {lib} is missing; build the project in {build_dir} first")
@@ -65,7 +66,7 @@ def build(build_dir, work):
     subprocess.run([cxx, "-std=c++20", "-O2", "-I", ROOT, os.path.join(bench, "frame_dump.cpp"),
                     *libs, *shipped, "-o", os.path.join(work, "frame_dump")], check=True)
     subprocess.run([cxx, "-std=c++20", "-O2", "-I", ROOT, os.path.join(bench, "minimal.cpp"),
-                    libs[2], *curses, "-o", os.path.join(work, "minimal")], check=True)
+                    libs[2], libs[6], *curses, "-o", os.path.join(work, "minimal")], check=True)
     subprocess.run([cc, "-O2", "-shared", "-fPIC", os.path.join(bench, "alloc_count.c"),
                     "-o", os.path.join(work, "alloc_count.so")], check=True)
     for frame in ("start", "work"):

@@ -1,5 +1,6 @@
-// The data file: the 1811-byte image of both tables, and the Save and Load
-// commands that write and read it.
+// The data file: the 1811-byte image of both tables, its transfer to and
+// from the disk, and the bytes a rescue keeps. The commands that ask for
+// the name and show the notices are the screens' (ui/file_commands.h).
 #pragma once
 
 #include <cstddef>
@@ -34,27 +35,37 @@ enum class ImageStatus {
 ImageStatus decode_image(const uint8_t* bytes, size_t size, Criterion* crit, Object* objs,
                          const char** why = nullptr);
 
-// The Save and Load commands. On return edit_ok is 1 when the file was
-// written or read completely, 0 when the user left the prompt with Esc.
-void save_file();
-void load_file();
+// The transfer, by UTF-8 path. Each attempt holds its file only inside one
+// call of the file layer, so no stream outlives an attempt.
 
-// Loads the file that file_name names, once, as Load does after its
-// prompt: the same checks and notices. A name that does not exist yet is
-// left as the name Save will offer.
-void load_named_file();
+// Writes the tables in place of the file's contents (see replace_file in
+// platform/files.h). False when they did not all arrive; then
+// transfer_failure_reason says why and transfer_left_file_as_it_was
+// whether the old file is whole.
+bool save_tables(const char* path);
 
-// Sets file_name from a UTF-8 path given on the command line. False when
-// the path does not fit the field or holds a character code page 437
-// lacks; file_name is then left blank.
-bool set_file_name(const char* path);
-bool path_exists(const char* path);
+enum class LoadOutcome { loaded, not_sift, failed };
+// Reads the tables from the file; they change only when it holds a sound
+// image (bytes past the image are ignored).
+LoadOutcome load_tables(const char* path);
+
+bool data_file_exists(const char* path);
+const char* transfer_failure_reason();
+bool transfer_left_file_as_it_was();
+
+// The rescue's bytes. save_tables and load_tables mark the tables saved.
 
 // The tables as they were last saved or loaded, so that a hang-up knows
-// whether there is work to keep.
-void note_tables_saved();
-// Writes the tables, when they differ from what was last saved or loaded,
-// to a rescue file that replaces nothing: the file name with ".save"
-// added (then ".save.1", ...), or siftsort.save here when there is no
-// name. Says on standard error where, or why it could not.
-void rescue_unsaved_work();
+// whether there is work to keep; they are at rest too.
+void mark_tables_saved();
+// The tables between changes, as the key loops of the lists see them
+// before each key: what a hang-up keeps. A change still being made when
+// the terminal goes away is not kept, so the rescue file always loads.
+void mark_tables_at_rest();
+// The image of the tables at rest; false when it is what was last saved
+// or loaded, and there is no work to keep.
+bool unsaved_image(uint8_t image[DATA_FILE_SIZE]);
+// Writes the image to a file that replaces nothing: `base` with ".save"
+// added, then ".save.1", ... The name written goes to `written`; false
+// when the folder takes none of them.
+bool write_rescue(const char* base, const uint8_t image[DATA_FILE_SIZE], char* written, size_t capacity);

@@ -2,6 +2,8 @@
 
 #include "model/tables.h"
 
+Object scratch;
+
 namespace {
 
 int16_t weighted_sum(const Object& o) {

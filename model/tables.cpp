@@ -3,11 +3,6 @@
 Criterion criteria[MAX_CRITERIA + 1];
 Object objects[MAX_OBJECTS + 1];
 
-uint8_t edit_ok;
-Object scratch;
-char file_name[FILE_NAME_WIDTH + 1];
-uint8_t mono;
-
 const char* const rating_label[6] = {
     "",          "Very low ", "Low      ", "Medium   ", "High     ", "Very high",
 };

@@ -1,5 +1,5 @@
-// The decision model: the two fixed tables, the shared flags and buffers,
-// and the rules every walk over the tables relies on. Pure data: no I/O.
+// The decision model: the two fixed tables and the rules every walk over
+// the tables relies on. Pure data: no I/O.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@ constexpr int8_t DEFAULT_RATING = 3;
 
 constexpr int CRITERION_NAME_WIDTH = 40;
 constexpr int OBJECT_NAME_WIDTH = 50;
-constexpr int FILE_NAME_WIDTH = 60;
 
 struct Criterion {
     char name[CRITERION_NAME_WIDTH + 1];
@@ -31,11 +30,6 @@ static_assert(sizeof(Object) == 64, "an object record is 64 bytes");
 
 extern Criterion criteria[MAX_CRITERIA + 1];
 extern Object objects[MAX_OBJECTS + 1];
-
-extern uint8_t edit_ok;
-extern Object scratch;
-extern char file_name[FILE_NAME_WIDTH + 1];
-extern uint8_t mono;
 
 // Indexed by rating 1..5; entry 0 is never shown.
 extern const char* const rating_label[6];

@@ -376,8 +376,7 @@ void queue_character(wchar_t unit) {
         code = 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (char32_t(unit) - 0xDC00);
     }
     high_surrogate = 0;
-    if (code == 0x0E) return queue_extended(SCAN_INSERT);  // Ctrl-N
-    if (code == 0x06) return queue_extended(SCAN_F10);     // Ctrl-F
+    if (const uint8_t scan = code < 0x20 ? stand_in_scan(uint8_t(code)) : 0) return queue_extended(scan);
     if (code == 0x1A) return;                               // Ctrl-Z: no job control here
     if (code == 0x7F) return queue_byte(BACKSPACE_KEY);
     // The other control keys stay their bytes, as DOS delivered them.
@@ -409,10 +408,10 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
             break;
         }
         if (known) continue;
-        if (ctrl && key.wVirtualKeyCode == 'N') {
-            queue_extended(SCAN_INSERT);
-        } else if (ctrl && key.wVirtualKeyCode == 'F') {
-            queue_extended(SCAN_F10);
+        const WORD vk = key.wVirtualKeyCode;
+        const uint8_t stand_in = ctrl && vk >= 'A' && vk <= 'Z' ? stand_in_scan(uint8_t(vk - 'A' + 1)) : 0;
+        if (stand_in) {
+            queue_extended(stand_in);
         } else if (unit != 0) {
             queue_character(unit);
         } else if (is_pc_extended_scan(key.wVirtualScanCode)) {
@@ -426,8 +425,11 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
 void wait_for_keys() {
     HANDLE waits[2] = {input, wake};
     const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, SIZE_POLL_MS);
-    // A console whose terminal has gone (wine's, on a hung-up tty) just
-    // stops sending events; it answers no question about itself either.
+    // A closed console window arrives as CTRL_CLOSE_EVENT (see on_control).
+    // A console that has gone some other way (its host ended) answers no
+    // question about itself. Wine's console on a terminal that hung up is
+    // neither: it keeps answering and sends nothing, so there the program
+    // cannot tell, and waits as on a quiet console.
     DWORD mode = 0;
     if (woke == WAIT_TIMEOUT && !GetConsoleMode(input, &mode)) hang_up();
     if (woke == WAIT_TIMEOUT || woke == WAIT_OBJECT_0 + 1) return;

@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/utf8.h"
+
 // The glyph of every code page 437 byte, as the PC's display shows it. The
 // control bytes have glyphs of their own; 00h and FFh show as blanks.
 const char16_t cp437_glyph[256] = {
@@ -98,25 +100,9 @@ int cp437_from_unicode(char32_t u) {
 size_t cp437_to_utf8(const char* text, size_t count, char* out, size_t capacity) {
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
-        const char32_t u = cp437_glyph[uint8_t(text[i])];
-        char bytes[3];
-        size_t len;
-        if (uint8_t(text[i]) >= 0x20 && uint8_t(text[i]) < 0x7F) {
-            bytes[0] = text[i];
-            len = 1;
-        } else if (u < 0x80) {
-            bytes[0] = char(u);
-            len = 1;
-        } else if (u < 0x800) {
-            bytes[0] = char(0xC0 | (u >> 6));
-            bytes[1] = char(0x80 | (u & 0x3F));
-            len = 2;
-        } else {
-            bytes[0] = char(0xE0 | (u >> 12));
-            bytes[1] = char(0x80 | ((u >> 6) & 0x3F));
-            bytes[2] = char(0x80 | (u & 0x3F));
-            len = 3;
-        }
+        const uint8_t byte = uint8_t(text[i]);
+        char bytes[4];
+        const size_t len = utf8_encode(byte >= 0x20 && byte < 0x7F ? char32_t(byte) : cp437_glyph[byte], bytes);
         if (n + len + 1 > capacity) break;
         for (size_t k = 0; k < len; ++k) out[n++] = bytes[k];
     }

@@ -22,3 +22,4 @@ int sys_renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int sys_linkat(int from_dir, const char* from, int to_dir, const char* to) {
     return linkat(from_dir, from, to_dir, to, 0);
 }
+int sys_unlinkat(int dir, const char* name) { return unlinkat(dir, name, 0); }

@@ -34,4 +34,5 @@ int sys_fchmod(int fd, mode_t mode);
 int sys_close(int fd);
 int sys_renameat(int from_dir, const char* from, int to_dir, const char* to);
 int sys_linkat(int from_dir, const char* from, int to_dir, const char* to);
+int sys_unlinkat(int dir, const char* name);
 #endif

@@ -15,7 +15,9 @@
 // folder and have someone else's save overwrite a file of their choosing.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/file_calls.h"
 
@@ -37,8 +40,20 @@ namespace {
 // How often a temporary name is drawn again when another file holds it.
 constexpr int TEMPORARY_TRIES = 100;
 
+// What every temporary is called: the prefix and 16 hex digits.
+constexpr char TEMPORARY_PREFIX[] = ".siftsort-";
+constexpr size_t TEMPORARY_DIGITS = 16;
+
+// A temporary of this user's that nobody holds open and nobody has written
+// for this long was left by a save that was killed: the next save in the
+// folder removes it.
+constexpr time_t STALE_TEMPORARY_SECONDS = 5 * 60;
+
 const char* failure = "no failure";
 char failure_text[192];
+char cleanup_text[384];
+// False once a failed replace has begun to overwrite the old file itself.
+bool old_file_whole = true;
 
 bool fail(const char* why) {
     failure = why;
@@ -80,7 +95,23 @@ bool fail_lookup(int error) {
 bool fail_in_place(int error) {
     std::snprintf(failure_text, sizeof failure_text,
                   "%s; the file was being rewritten in place and may now be incomplete", errno_reason(error));
+    old_file_whole = false;
     return fail(failure_text);
+}
+
+// Removes a temporary after a failure. Where even that fails, the reason
+// says so and names it, so that the user can remove it by hand.
+bool remove_temporary(int dir, const char* name, const char* what = "the temporary file") {
+    if (sys_unlinkat(dir, name) == 0) return true;
+    const int error = errno;
+    char first[sizeof failure_text];
+    std::snprintf(first, sizeof first, "%s", failure);  // errno_reason may reuse its buffer
+    char why[sizeof failure_text];
+    std::snprintf(why, sizeof why, "%s", errno_reason(error));
+    std::snprintf(cleanup_text, sizeof cleanup_text, "%.190s; and %s %.64s could not be removed (%.60s)", first, what,
+                  name, why);
+    failure = cleanup_text;
+    return false;
 }
 
 bool copy_path(char* out, const char* text, size_t length) {
@@ -194,7 +225,12 @@ bool create_temporary(int dir, char name[NAME_MAX + 1], int& fd) {
         std::snprintf(name, NAME_MAX + 1, ".siftsort-%02x%02x%02x%02x%02x%02x%02x%02x", tag[0], tag[1], tag[2],
                       tag[3], tag[4], tag[5], tag[6], tag[7]);
         fd = sys_openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd >= 0) return true;
+        if (fd >= 0) {
+            // Held while the save writes it, so that the clean-up of stale
+            // temporaries can tell it from one a killed save left.
+            flock(fd, LOCK_EX | LOCK_NB);
+            return true;
+        }
         const int error = errno;
         if (error != EEXIST) {
             fail(errno_reason(error));
@@ -269,8 +305,8 @@ Outcome replace_by_rename(const Place& place, const struct stat* old, const uint
     }
     if (old && !take_owner_and_group(fd, *old)) {
         sys_close(fd);
-        unlinkat(place.dir, temporary, 0);
-        return Outcome::not_by_rename;
+        fail("the new file could not be given the old one's owner and group");
+        return remove_temporary(place.dir, temporary) ? Outcome::not_by_rename : Outcome::failed;
     }
     // Others get the permissions only now that the contents are complete.
     bool ok = fill(fd, bytes, count);
@@ -279,7 +315,7 @@ Outcome replace_by_rename(const Place& place, const struct stat* old, const uint
     ok = ok && closed;
     ok = ok && (sys_renameat(place.dir, temporary, place.dir, place.name) == 0 || fail_errno());
     if (!ok) {
-        unlinkat(place.dir, temporary, 0);
+        remove_temporary(place.dir, temporary);
         return Outcome::failed;
     }
     sync_directory(place.dir);
@@ -314,8 +350,51 @@ bool create_directly(const Place& place, const uint8_t* bytes, size_t count) {
     if (fd < 0) return errno == EEXIST ? fail("the name is taken already") : fail_errno();
     bool ok = fill(fd, bytes, count);
     ok = (sys_close(fd) == 0 || fail_errno()) && ok;
-    if (!ok) unlinkat(place.dir, place.name, 0);
+    if (!ok) remove_temporary(place.dir, place.name, "the part-written file");
     return ok;
+}
+
+bool is_temporary_name(const char* name) {
+    if (std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) != 0) return false;
+    const char* digits = name + sizeof TEMPORARY_PREFIX - 1;
+    for (size_t i = 0; i < TEMPORARY_DIGITS; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(digits[i]))) return false;
+    return digits[TEMPORARY_DIGITS] == 0;
+}
+
+// Removes the one temporary when it is this user's, a plain file, written
+// to last longer ago than the stale age, and held by no save: a save in
+// progress holds its temporary locked.
+void remove_if_stale(int dir, const char* name, time_t now) {
+    const int fd = sys_openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st, under_name;
+    const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                       now - st.st_mtime > STALE_TEMPORARY_SECONDS && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       fstatat(dir, name, &under_name, AT_SYMLINK_NOFOLLOW) == 0 && under_name.st_dev == st.st_dev &&
+                       under_name.st_ino == st.st_ino;
+    if (stale) sys_unlinkat(dir, name);
+    sys_close(fd);
+}
+
+// Removes what saves killed before their rename left in the folder. Reads
+// the folder with a buffer of its own: a save allocates nothing.
+void remove_stale_temporaries(int dir) {
+    const int fd = sys_openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const time_t now = std::time(nullptr);
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (is_temporary_name(entry->d_name) && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+                remove_if_stale(dir, entry->d_name, now);
+            at += entry->d_reclen;
+        }
+    }
+    sys_close(fd);
 }
 
 }  // namespace
@@ -363,6 +442,7 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity) {
 }
 
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
+    old_file_whole = true;
     if (path[0] == 0) return fail("no file name was given");
     char target[PATH_MAX];
     if (!resolve_links(path, target)) return false;
@@ -382,12 +462,14 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
         if (faccessat(place.dir, place.name, W_OK, AT_EACCESS) != 0)
             return errno == EACCES ? fail("permission denied: the file is write-protected") : fail_errno();
     }
+    bool ok = false;
     switch (replace_by_rename(place, existed ? &old : nullptr, bytes, count)) {
-        case Outcome::done: return true;
+        case Outcome::done: ok = true; break;
         case Outcome::failed: return false;
-        case Outcome::not_by_rename: break;
+        case Outcome::not_by_rename: ok = write_in_place(place, old, bytes, count); break;
     }
-    return write_in_place(place, old, bytes, count);
+    if (ok) remove_stale_temporaries(place.dir);
+    return ok;
 }
 
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
@@ -409,7 +491,11 @@ bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
     ok = (sys_close(fd) == 0 || fail_errno()) && ok;
     const int linked = ok ? sys_linkat(place.dir, temporary, place.dir, place.name) : -1;
     const int error = errno;
-    unlinkat(place.dir, temporary, 0);
+    if (!remove_temporary(place.dir, temporary)) {
+        // The file is complete under its name all the same.
+        if (linked == 0) return true;
+        return false;
+    }
     if (!ok) return false;
     if (linked == 0) {
         sync_directory(place.dir);
@@ -428,3 +514,5 @@ bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
 }
 
 const char* file_failure_reason() { return failure; }
+
+bool file_left_as_it_was() { return old_file_whole; }

@@ -19,6 +19,9 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity);
 // leave it part old, part new (the reason says so). A symbolic link is
 // followed only where the system itself would follow it: in a shared
 // sticky folder, only a link of this user's or of the folder's owner.
+// A save that succeeds also removes this user's temporaries in the folder
+// that killed saves left: those nobody holds open and nobody has written
+// to for five minutes.
 bool replace_file(const char* path, const uint8_t* bytes, size_t count);
 
 // Writes `count` bytes as a new file under the name, readable by this user
@@ -26,6 +29,11 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count);
 // false when the name exists or any step fails, and then nothing is left
 // under the name. The name appears only with the whole contents behind it.
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count);
+
+// After a failed replace_file: true when the file under the name is as it
+// was before (or there still is none), false when it was being rewritten
+// in place and may now be incomplete.
+bool file_left_as_it_was();
 
 // Why the last read_file, replace_file or create_new_file failed, in a few
 // words for a message ("no such file or directory").

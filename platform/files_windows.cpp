@@ -139,7 +139,7 @@ const char* file_failure_reason() {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return "file exists";
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return "no space left on device";
+        case ERROR_HANDLE_DISK_FULL: return "the disk is full";
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION: return "the file is in use";
         case ERROR_WRITE_PROTECT: return "the disk is write-protected";
@@ -177,3 +177,6 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
     }
     return true;
 }
+
+// Windows saves by rename alone: a failure leaves the old file as it was.
+bool file_left_as_it_was() { return true; }

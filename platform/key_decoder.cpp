@@ -2,14 +2,13 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 
-enum State : uint8_t { GROUND, ESCAPE, CSI, CSI_LINUX_F, SS3, UTF8, MOUSE_X10 };
+enum State : uint8_t { GROUND, ESCAPE, CSI, CSI_LINUX_F, SS3, UTF8, MOUSE_X10, STATE_COUNT };
 
 constexpr uint8_t CTRL_C = 0x03;
-constexpr uint8_t CTRL_F = 0x06;
-constexpr uint8_t CTRL_N = 0x0E;
 constexpr uint8_t CTRL_Z = 0x1A;
 constexpr uint8_t MOUSE_X10_BYTES = 3;  // button, column, row after ESC [ M
 constexpr uint16_t NUMBER_LIMIT = 9999;
@@ -98,83 +97,53 @@ void take_parameter(KeyDecoder& d, uint8_t byte) {
     }
 }
 
-int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
-    if (byte == CTRL_C) {
-        out[0] = {KeyKind::INTERRUPT, 0};
-        return 1;
-    }
-    if (byte == CTRL_Z) {
-        out[0] = {KeyKind::SUSPEND, 0};
-        return 1;
-    }
-    if (byte == ESC_KEY) {
-        d.state = ESCAPE;
-        return 0;
-    }
-    if (byte == '\r' || byte == '\n') {
-        out[0] = character(ENTER_KEY);
-        return 1;
-    }
-    if (byte == 0x7F || byte == BACKSPACE_KEY) {
-        out[0] = character(BACKSPACE_KEY);
-        return 1;
-    }
-    // For keyboards without Insert, and terminals that keep F10 for
-    // themselves.
-    if (byte == CTRL_N) {
-        out[0] = extended(SCAN_INSERT);
-        return 1;
-    }
-    if (byte == CTRL_F) {
-        out[0] = extended(SCAN_F10);
-        return 1;
-    }
-    if (byte == 0) return 0;  // Ctrl-@ would pass for the start of an extended key
-    if (byte < 0x20) {
-        // Tab and the other control keys are typed characters, stored as
-        // their bytes as DOS delivered them.
-        out[0] = character(byte);
-        return 1;
-    }
-    if (byte < 0x80) {
-        out[0] = from_unicode(byte);
-        return out[0].kind == KeyKind::NONE ? 0 : 1;
-    }
-    if (!d.utf8) {
-        out[0] = from_unicode(byte);
-        return out[0].kind == KeyKind::NONE ? 0 : 1;
-    }
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        d.length = 2;
-        d.code_point = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        d.length = 3;
-        d.code_point = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        d.length = 4;
-        d.code_point = byte & 0x07;
-    } else {
-        return 0;  // a stray continuation byte or an invalid lead byte
-    }
+// The key one byte stands for when no sequence is under way (not ESC, not
+// the lead byte of a UTF-8 character).
+DecodedKey single_byte_key(uint8_t byte) {
+    if (byte == CTRL_C) return {KeyKind::INTERRUPT, 0};
+    if (byte == CTRL_Z) return {KeyKind::SUSPEND, 0};
+    if (byte == '\r' || byte == '\n') return character(ENTER_KEY);
+    if (byte == 0x7F || byte == BACKSPACE_KEY) return character(BACKSPACE_KEY);
+    if (const uint8_t scan = stand_in_scan(byte)) return extended(scan);
+    if (byte == 0) return none();  // Ctrl-@ would pass for the start of an extended key
+    // Tab and the other control keys are typed characters, stored as their
+    // bytes as DOS delivered them.
+    if (byte < 0x20) return character(byte);
+    return from_unicode(byte);  // ASCII, or Latin-1 when the input is not UTF-8
+}
+
+int emit(DecodedKey key, DecodedKey* out) {
+    if (key.kind == KeyKind::NONE) return 0;
+    out[0] = key;
+    return 1;
+}
+
+int start_utf8(KeyDecoder& d, uint8_t byte) {
+    d.length = uint8_t(utf8_lead(byte, d.code_point));
+    if (d.length == 0) return 0;  // a stray continuation byte or an invalid lead byte
     d.remaining = uint8_t(d.length - 1);
     d.state = UTF8;
     return 0;
 }
 
+int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (byte == ESC_KEY) {
+        d.state = ESCAPE;
+        return 0;
+    }
+    if (byte >= 0x80 && d.utf8) return start_utf8(d, byte);
+    return emit(single_byte_key(byte), out);
+}
+
 DecodedKey finish_utf8(const KeyDecoder& d) {
-    static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    const char32_t u = d.code_point;
-    if (u < least[d.length] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return none();
-    return from_unicode(u);
+    return utf8_well_formed(d.code_point, d.length) ? from_unicode(d.code_point) : none();
 }
 
 // What a sequence begun with Alt (an extra ESC in front) gives: nothing.
 int emit_unless_alt(KeyDecoder& d, DecodedKey key, DecodedKey* out) {
     const bool alt = d.alt;
     d.alt = false;
-    if (alt || key.kind == KeyKind::NONE) return 0;
-    out[0] = key;
-    return 1;
+    return alt ? 0 : emit(key, out);
 }
 
 DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
@@ -186,6 +155,89 @@ DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
     return extended(scan_of_letter(final));
 }
 
+// What each state makes of the next byte: the keys it gives, or CUT_SHORT
+// when the byte cannot go on the sequence begun.
+constexpr int CUT_SHORT = -1;
+
+int after_escape(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (byte == '[') {
+        start_sequence(d, CSI);
+        return 0;
+    }
+    if (byte == 'O') {
+        start_sequence(d, SS3);
+        return 0;
+    }
+    if (byte == CTRL_C) return CUT_SHORT;  // the interrupt key, whatever came before
+    if (byte == ESC_KEY) {
+        // Alt-Esc, or Alt with a key that sends a sequence (ESC ESC [ A).
+        d.alt = true;
+        return 0;
+    }
+    // Esc and a byte at once: an Alt chord, one key that means nothing. A
+    // character of several bytes goes whole.
+    d.state = GROUND;
+    char32_t bits;
+    d.alt = d.utf8 && utf8_lead(byte, bits) != 0;  // the rest of the character goes too
+    return d.alt ? ground(d, byte, out) : 0;
+}
+
+int in_csi(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (byte == '[' && d.params == 0 && !d.private_params) {
+        d.state = CSI_LINUX_F;  // ESC [ [ A .. E: the Linux console's F1 to F5
+        return 0;
+    }
+    if (byte >= 0x20 && byte <= 0x3F) {
+        take_parameter(d, byte);
+        return 0;
+    }
+    if (byte == 'M' && d.params == 0 && !d.private_params) {
+        // A mouse report, as a terminal left with mouse reporting on sends
+        // it: three raw bytes follow.
+        d.state = MOUSE_X10;
+        d.remaining = MOUSE_X10_BYTES;
+        return 0;
+    }
+    if (byte < 0x40 || byte > 0x7E) return CUT_SHORT;
+    d.state = GROUND;
+    return emit_unless_alt(d, finish_csi(d, byte), out);
+}
+
+int in_csi_linux_f(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (byte < 0x40 || byte > 0x7E) return CUT_SHORT;
+    d.state = GROUND;
+    return emit_unless_alt(d, byte >= 'A' && byte <= 'E' ? extended(uint8_t(SCAN_F1 + (byte - 'A'))) : none(), out);
+}
+
+int in_ss3(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (byte >= 0x30 && byte <= 0x3F) {
+        take_parameter(d, byte);
+        return 0;
+    }
+    if (byte < 0x40 || byte > 0x7E) return CUT_SHORT;
+    d.state = GROUND;
+    return emit_unless_alt(d, d.private_params ? none() : keypad_key(byte), out);
+}
+
+int in_utf8(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
+    if (!utf8_continuation(byte)) return CUT_SHORT;
+    d.code_point = (d.code_point << 6) | (byte & 0x3F);
+    if (--d.remaining > 0) return 0;
+    d.state = GROUND;
+    return emit_unless_alt(d, finish_utf8(d), out);
+}
+
+int in_mouse_x10(KeyDecoder& d, uint8_t byte, DecodedKey*) {
+    if (byte < 0x20) return CUT_SHORT;
+    if (--d.remaining == 0) d.state = GROUND;
+    return 0;
+}
+
+using Step = int (*)(KeyDecoder&, uint8_t, DecodedKey*);
+// Indexed by State.
+constexpr Step STEPS[] = {ground, after_escape, in_csi, in_csi_linux_f, in_ss3, in_utf8, in_mouse_x10};
+static_assert(sizeof STEPS / sizeof STEPS[0] == STATE_COUNT, "one step for every state");
+
 }  // namespace
 
 void key_decoder_reset(KeyDecoder& d, bool utf8) {
@@ -195,88 +247,9 @@ void key_decoder_reset(KeyDecoder& d, bool utf8) {
 }
 
 int key_decoder_feed(KeyDecoder& d, uint8_t byte, DecodedKey out[2]) {
-    switch (d.state) {
-        case GROUND:
-            return ground(d, byte, out);
-
-        case ESCAPE:
-            if (byte == '[') {
-                start_sequence(d, CSI);
-                return 0;
-            }
-            if (byte == 'O') {
-                start_sequence(d, SS3);
-                return 0;
-            }
-            if (byte == CTRL_C) break;  // the interrupt key, whatever came before
-            if (byte == ESC_KEY) {
-                // Alt-Esc, or Alt with a key that sends a sequence (ESC ESC [ A).
-                d.alt = true;
-                return 0;
-            }
-            // Esc and a byte at once: an Alt chord, one key that means
-            // nothing. A character of several bytes goes whole.
-            d.state = GROUND;
-            d.alt = d.utf8 && byte >= 0xC2 && byte <= 0xF4;  // the rest of the character goes too
-            return d.alt ? ground(d, byte, out) : 0;
-
-        case CSI:
-            if (byte == '[' && d.params == 0 && !d.private_params) {
-                d.state = CSI_LINUX_F;  // ESC [ [ A .. E: the Linux console's F1 to F5
-                return 0;
-            }
-            if (byte >= 0x20 && byte <= 0x3F) {
-                take_parameter(d, byte);
-                return 0;
-            }
-            if (byte == 'M' && d.params == 0 && !d.private_params) {
-                // A mouse report, as a terminal left with mouse reporting on
-                // sends it: three raw bytes follow.
-                d.state = MOUSE_X10;
-                d.remaining = MOUSE_X10_BYTES;
-                return 0;
-            }
-            if (byte >= 0x40 && byte <= 0x7E) {
-                d.state = GROUND;
-                return emit_unless_alt(d, finish_csi(d, byte), out);
-            }
-            break;  // a sequence cut short: drop it, then read the byte afresh
-
-        case CSI_LINUX_F:
-            if (byte >= 0x40 && byte <= 0x7E) {
-                d.state = GROUND;
-                return emit_unless_alt(
-                    d, byte >= 'A' && byte <= 'E' ? extended(uint8_t(SCAN_F1 + (byte - 'A'))) : none(), out);
-            }
-            break;
-
-        case SS3:
-            if (byte >= 0x30 && byte <= 0x3F) {
-                take_parameter(d, byte);
-                return 0;
-            }
-            if (byte >= 0x40 && byte <= 0x7E) {
-                d.state = GROUND;
-                return emit_unless_alt(d, d.private_params ? none() : keypad_key(byte), out);
-            }
-            break;
-
-        case UTF8:
-            if (byte >= 0x80 && byte <= 0xBF) {
-                d.code_point = (d.code_point << 6) | (byte & 0x3F);
-                if (--d.remaining > 0) return 0;
-                d.state = GROUND;
-                return emit_unless_alt(d, finish_utf8(d), out);
-            }
-            break;
-
-        case MOUSE_X10:
-            if (byte >= 0x20) {
-                if (--d.remaining == 0) d.state = GROUND;
-                return 0;
-            }
-            break;
-    }
+    const int n = STEPS[d.state](d, byte, out);
+    if (n != CUT_SHORT) return n;
+    // A sequence cut short: drop it, then read the byte afresh.
     d.state = GROUND;
     d.alt = false;
     return ground(d, byte, out);

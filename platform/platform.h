@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLS = 80;

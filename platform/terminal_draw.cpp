@@ -356,21 +356,20 @@ bool dos_set_break_handler(BreakHandler handler) {
 
 const char* dos_failure_reason() { return term::failure; }
 
-namespace {
-void write_all(int fd, const char* bytes, size_t count) {
+bool term::write_all(int fd, const char* bytes, size_t count) {
     while (count > 0) {
         const ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         bytes += n;
         count -= size_t(n);
     }
+    return true;
 }
-}  // namespace
 
 void dos_write_stdout(const char* bytes, size_t count) {
     if (!term::held) {
-        write_all(STDOUT_FILENO, bytes, count);
+        term::write_all(STDOUT_FILENO, bytes, count);
         return;
     }
     // While ncurses owns the terminal only the bell may reach it, at the
@@ -378,4 +377,4 @@ void dos_write_stdout(const char* bytes, size_t count) {
     if (std::memchr(bytes, '\a', count)) term::bell_pending = true;
 }
 
-void dos_write_stderr(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }
+void dos_write_stderr(const char* bytes, size_t count) { term::write_all(STDERR_FILENO, bytes, count); }

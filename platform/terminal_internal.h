@@ -29,6 +29,9 @@ void redraw_all();
 void leave_screen();
 void restore_screen();
 void hand_back();
+// Writes past interruptions and short writes; false when the descriptor
+// refuses the rest.
+bool write_all(int fd, const char* bytes, size_t count);
 
 // --- terminal_keys.cpp --------------------------------------------------------
 

@@ -88,16 +88,7 @@ DecodedKey next_key() {
 void keys_reset(bool utf8) { key_decoder_reset(decoder, utf8); }
 
 namespace {
-void send(const char* bytes) {
-    size_t count = std::strlen(bytes);
-    while (count > 0) {
-        const ssize_t n = write(STDOUT_FILENO, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        count -= size_t(n);
-    }
-}
+void send(const char* bytes) { write_all(STDOUT_FILENO, bytes, std::strlen(bytes)); }
 
 bool meta_escape_asked = false;
 }  // namespace

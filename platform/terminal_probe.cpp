@@ -113,17 +113,6 @@ struct Replies {
     }
 };
 
-bool write_all(const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = write(STDOUT_FILENO, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool terminal_shows_utf8() {
@@ -140,7 +129,7 @@ bool terminal_shows_utf8() {
     Replies replies;
     struct timespec start {};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    if (write_all(PROBE, sizeof PROBE - 1)) {
+    if (term::write_all(STDOUT_FILENO, PROBE, sizeof PROBE - 1)) {
         for (;;) {
             const long left = PROBE_WAIT_MS - ms_since(start);
             if (replies.answered == 2 || left <= 0) break;

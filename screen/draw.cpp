@@ -1,4 +1,3 @@
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -25,12 +24,18 @@ const uint8_t frame_chars[2][6] = {
 uint8_t& cell_char(int row, int col) { return cell(row, col)[0]; }
 uint8_t& cell_attr(int row, int col) { return cell(row, col)[1]; }
 
-uint8_t highlight_mask() { return mono ? 0x77 : 0x10; }
+uint8_t look_attr(Look look) { return mono ? look.mono : look.colour; }
+
+uint8_t highlight_mask() { return look_attr(HIGHLIGHT_BITS); }
+
+void ink_sign(uint8_t& attr, uint8_t ink) {
+    if (!mono) attr = uint8_t((attr & BACKGROUND_BITS) + ink);
+}
 
 uint8_t read_key() { return dos_read_key(); }
 
-void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, uint8_t attr) {
-    if (mono) attr = NORMAL_ATTR;
+void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, Look look) {
+    const uint8_t attr = look_attr(look);
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) {
             if (ch != 0) cell_char(r, c) = ch;

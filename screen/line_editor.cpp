@@ -1,8 +1,9 @@
 #include "screen/line_editor.h"
 
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+
+uint8_t edit_ok;
 
 namespace {
 

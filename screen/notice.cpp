@@ -3,7 +3,7 @@
 uint8_t show_notice(const char* line1, uint8_t col1, const char* line2, uint8_t col2) {
     uint16_t under[130];
     save_rect(10, 28, 14, 53, under);
-    fill_rect(10, 28, 13, 52, BLANK, NOTICE_ATTR);
+    fill_rect(10, 28, 13, 52, BLANK, NOTICE_LOOK);
     draw_frame(10, 28, 14, 53, 0);
     put_text(11, col1, line1);
     put_text(12, col2, line2);

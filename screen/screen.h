@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "screen/attributes.h"
-#include "screen/keys.h"
+// The keys as the machine delivers them; the screens take them from here.
+#include "platform/keys.h"
 
 extern uint8_t* screen;    // row 0, column 0 of the cell memory
 extern uint8_t saved_mode;  // the video mode found at start-up
+extern uint8_t mono;        // 1 when the screens draw without colour
 
 // Called for a cell write that would have landed outside the screen; the
 // write is dropped. The program ignores it; the tests' build counts them.
@@ -31,16 +33,25 @@ void video_restore();
 // What to run when the terminal goes away under the program; it runs after
 // the terminal is handed back, and the process then ends.
 void on_hangup(void (*rescue)());
+// Runs `report` as the program ends by its own exit or Ctrl-C, once the
+// screen is given back, so that what it writes on standard error stays.
+void on_program_end(void (*report)());
 [[noreturn]] void fatal(uint8_t number);
 
 // The character byte and the attribute byte of one cell.
 uint8_t& cell_char(int row, int col);
 uint8_t& cell_attr(int row, int col);
 
-// 10h, or 77h in monochrome.
+// The attribute of a look in the mode the screens draw in.
+uint8_t look_attr(Look look);
+// The bits the bar flips: 10h, or 77h in monochrome.
 uint8_t highlight_mask();
+// Puts a sign's ink on the cell's background; monochrome keeps the cell.
+void ink_sign(uint8_t& attr, uint8_t ink);
 
-void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, uint8_t attr);
+// Fills with a character and a look; a zero character or attribute leaves
+// that byte of each cell as it is.
+void fill_rect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t ch, Look look);
 void toggle_bar(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 void put_text(uint8_t row, uint8_t col, const char* text);
 void draw_frame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t style);

@@ -1,12 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/tables.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
 uint8_t* screen;
 uint8_t saved_mode = MODE_COLOUR;
+uint8_t mono;
 
 namespace {
 
@@ -51,8 +51,15 @@ void video_restore() {
 
 void on_break() { end_program(0); }
 
+namespace {
+void (*end_report)() = nullptr;
+}
+
+void on_program_end(void (*report)()) { end_report = report; }
+
 void end_program(int status) {
     video_restore();
+    if (end_report) end_report();
     dos_exit(status);
 }
 

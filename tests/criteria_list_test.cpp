@@ -472,6 +472,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"m", "--help"}, 0, "", 0, "Usage: siftsort [m] [FILE]"},
                       ArgsCase{{"--version"}, 0, "", 0, "siftsort " SIFTSORT_VERSION "\n"},
                       ArgsCase{{"-m"}, 0, "", 2, "siftsort: unknown option '-m'"},
-                      ArgsCase{{"--colour"}, 0, "", 2, "siftsort: unknown option '--colour'"}));
+                      ArgsCase{{"--colour"}, 0, "", 2, "siftsort: unknown option '--colour'"},
+                      // Nothing of an option acts on the terminal or turns the line round.
+                      ArgsCase{{"-\x1b]0;owned\x07\xc2\x9b\xff\xe2\x80\xae\xe2\x81\xa6x"},
+                               0,
+                               "",
+                               2,
+                               "siftsort: unknown option '-\\x1b]0;owned\\x07\\xc2\\x9b\\xff\\u202e\\u2066x'; "}));
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(Draw, DoubleFrameOfTheMainCard) {
 
 TEST_F(Draw, FillWritesOnlyNormalAttributeInMono) {
     mono = 1;
-    fill_rect(2, 3, 4, 5, 0x20, 0x74);
+    fill_rect(2, 3, 4, 5, 0x20, NOTICE_LOOK);
     for (int r = 2; r <= 4; ++r)
         for (int c = 3; c <= 5; ++c) {
             EXPECT_EQ(0x07, attr_at(r, c));
@@ -74,10 +74,10 @@ TEST_F(Draw, FillWritesOnlyNormalAttributeInMono) {
 }
 
 TEST_F(Draw, FillWithZeroCharacterOrAttributeLeavesThatByte) {
-    fill_rect(0, 0, 0, 1, 0, 0x1F);
+    fill_rect(0, 0, 0, 1, 0, CARD_LOOK);
     EXPECT_EQ('a', char_at(0, 0));
     EXPECT_EQ(0x1F, attr_at(0, 0));
-    fill_rect(1, 0, 1, 0, 'X', 0);
+    fill_rect(1, 0, 1, 0, 'X', Look{0, 0});
     EXPECT_EQ('X', char_at(1, 0));
     EXPECT_EQ(3, attr_at(1, 0));
 }
@@ -112,7 +112,7 @@ TEST_F(Draw, PutTextWritesCharactersOnly) {
 TEST_F(Draw, SaveAndRestoreBringBackABoxDrawnInBetween) {
     uint16_t under[130];
     save_rect(10, 28, 14, 53, under);
-    fill_rect(10, 28, 13, 52, 0x20, 0x74);
+    fill_rect(10, 28, 13, 52, 0x20, NOTICE_LOOK);
     draw_frame(10, 28, 14, 53, 0);
     EXPECT_NE(before, screen_snapshot());
     restore_rect(10, 28, 14, 53, under);

@@ -485,6 +485,75 @@ TEST_F(FileCommands, FailedSaveLeavesTheOldFileAndNoTemporary) {
     }
 }
 
+// The notice says whether the old file may be damaged, and standard error
+// says why and what is left when the program ends.
+TEST_F(FileCommands, AFailedSaveSaysWhatIsLeftInItsNoticeAndAtTheEnd) {
+    const std::string DAMAGED = "notice File may be damaged!@31 / <Press any key>@33";
+    const Bytes old(2000, 'o');
+    enum Before { none, old_file, linked_old_file };
+    struct Case {
+        const char* what;
+        Before before;
+        size_t after;  // bytes written before the disk is full
+        std::string notice;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"a new file", none, 900, FILE_ERROR, "the disk is full; nothing was written"},
+        {"over an old file", old_file, 900, FILE_ERROR, "the disk is full; the old file is as it was"},
+#ifndef _WIN32  // Windows saves by rename alone
+        {"in place, before the first byte", linked_old_file, 0, FILE_ERROR,
+         "the disk is full; the old file is as it was"},
+        {"in place, half way", linked_old_file, 900, DAMAGED,
+         "the disk is full; the file was being rewritten in place and may now be incomplete"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        if (c.before != none) write_bytes("w.ss", old);
+        if (c.before == linked_old_file) fs::create_hard_link("w.ss", "other.ss");
+        const std::string keys = c.before == none ? "w.ss\rk\x1b" : "w.ss\ryk\x1b";
+        const auto waits = waits_during(save_file, keys, [&] {
+            some_tables();
+            files_inject_fault(FileFault::write, c.after);
+        });
+        std::vector<std::string> want = {"prompt []", c.notice, "prompt [w.ss]", "returned edit_ok=0"};
+        if (c.before != none) want.insert(want.begin() + 1, EXISTS);
+        EXPECT_EQ(want, waits);
+
+        // The whole program: the failed Save, then Ctrl-C or a hang-up.
+        for (const int end : {int(K_BREAK), HANGUP_KEY}) {
+            for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+            if (c.before != none) write_bytes("w.ss", old);
+            if (c.before == linked_old_file) fs::create_hard_link("w.ss", "other.ss");
+            start_fresh();
+            press({'x', K_INSERT, 'N', K_ENTER, K_ENTER, K_ENTER, K_F10, 'S', K_ENTER});
+            memory_push_text(keys);
+            press({end});
+            files_inject_fault(FileFault::write, c.after);
+            const int status = run_program({});
+            files_inject_fault(FileFault::none);
+            EXPECT_EQ(end == K_BREAK ? 0 : 129, status);
+            std::string said = "siftsort: Save could not write 'w.ss': " + c.note + "\n";
+            if (end == HANGUP_KEY) said += "siftsort: the unsaved work was written to w.ss.save\n";
+            EXPECT_EQ(said, memory_stderr());
+        }
+    }
+
+    // A later Save to the same name that succeeds leaves nothing to say.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    start_fresh();
+    press({'x', K_F10, 'S', K_ENTER});
+    memory_push_text("w.ss\rk\x1b");
+    press({K_F10, 'S', K_ENTER, K_ENTER});  // the field holds the name still
+    press({K_BREAK});
+    files_inject_fault(FileFault::write, 900);
+    EXPECT_EQ(0, run_program({}));
+    EXPECT_EQ("", memory_stderr());
+    EXPECT_TRUE(fs::exists("w.ss"));
+}
+
 #ifndef _WIN32
 // What POSIX alone has: mounts, symbolic links for anyone, permission bits.
 TEST_F(FileCommands, FullDiskLeavesTheOldFile) {

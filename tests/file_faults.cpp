@@ -117,7 +117,14 @@ int sys_ftruncate(int fd, off_t length) {
     return watched("ftruncate", ftruncate(fd, length));
 }
 
-int sys_fchown(int fd, uid_t owner, gid_t group) { return watched("fchown", fchown(fd, owner, group)); }
+int sys_fchown(int fd, uid_t owner, gid_t group) {
+    if (fires(FileFault::chown)) return failed<int>("fchown", EPERM);
+    if (armed == FileFault::chown_then_unlink) {
+        armed = FileFault::unlink;
+        return failed<int>("fchown", EPERM);
+    }
+    return watched("fchown", fchown(fd, owner, group));
+}
 
 int sys_fchmod(int fd, mode_t mode) { return watched("fchmod", fchmod(fd, mode)); }
 
@@ -137,4 +144,9 @@ int sys_renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int sys_linkat(int from_dir, const char* from, int to_dir, const char* to) {
     if (fires(FileFault::no_hard_links)) return failed<int>("linkat", EPERM);
     return watched("linkat", linkat(from_dir, from, to_dir, to, 0));
+}
+
+int sys_unlinkat(int dir, const char* name) {
+    if (fires(FileFault::unlink)) return failed<int>("unlinkat", EIO);
+    return watched("unlinkat", unlinkat(dir, name, 0));
 }

@@ -5,6 +5,8 @@
 // nobody may enter, so that cases run as nobody can reach their files.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -379,6 +382,7 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
         ASSERT_EQ(0, link("a.ss", "b.ss"));
         files_inject_fault(c.fault, c.after);
         EXPECT_FALSE(replace("a.ss"));
+        EXPECT_EQ(c.old_file_whole, file_left_as_it_was());
         if (c.old_file_whole) {
             EXPECT_EQ(old, read_bytes("b.ss"));
             EXPECT_EQ("the disk is full", reason());
@@ -402,6 +406,74 @@ TEST_F(Files, InPlaceWritesOnlyTheFileItLookedAt) {
     EXPECT_EQ(text("theirs"), read_bytes("a.ss"));
     EXPECT_EQ(old, read_bytes("b.ss"));
     EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
+}
+
+// Where the new file cannot take the old one's group, the save goes in
+// place; where the temporary cannot even be removed, it does not, and the
+// reason names what is left behind.
+TEST_F(Files, TemporaryThatCannotBeRemovedIsNamedInTheReason) {
+    SKIP_UNLESS_ROOT();
+    const Bytes old = text("old contents");
+    const gid_t other_group = getegid() + 4242;
+    make_file("plan.ss", old, 0644, geteuid(), other_group);
+    files_inject_fault(FileFault::chown);
+    EXPECT_TRUE(replace("plan.ss")) << reason();
+    EXPECT_EQ(new_contents(), read_bytes("plan.ss"));
+    EXPECT_EQ(other_group, status_of("plan.ss").st_gid);
+    EXPECT_EQ(std::vector<std::string>{"plan.ss"}, listing("."));
+
+    make_file("plan.ss", old, 0644, geteuid(), other_group);
+    files_inject_fault(FileFault::chown_then_unlink);
+    EXPECT_FALSE(replace("plan.ss"));
+    EXPECT_TRUE(file_left_as_it_was());
+    EXPECT_EQ(old, read_bytes("plan.ss"));
+    const std::vector<std::string> names = listing(".");
+    ASSERT_EQ(2u, names.size());
+    const std::string& temporary = names[0];
+    EXPECT_EQ(0u, temporary.rfind(".siftsort-", 0)) << temporary;
+    EXPECT_NE(std::string::npos, reason().find("the temporary file " + temporary + " could not be removed"))
+        << reason();
+}
+
+// A save removes the temporaries that killed saves left in its folder:
+// only this user's plain files under the temporaries' own names, written
+// to long ago and held by no save.
+TEST_F(Files, SaveRemovesStaleTemporariesOfThisUser) {
+    SKIP_UNLESS_ROOT();
+    const std::string stale = ".siftsort-0123456789abcdef";
+    const std::string fresh = ".siftsort-00000000000000ff";
+    const std::string held = ".siftsort-1111111111111111";
+    const std::string others = ".siftsort-2222222222222222";
+    const std::string link_name = ".siftsort-3333333333333333";
+    const std::string folder = ".siftsort-4444444444444444";
+    const std::string unlike = ".siftsort-notes";
+    const std::string stale_in_final_mode = ".siftsort-aaaaaaaaaaaaaaaa";
+    make_file(stale, new_contents(), 0600);
+    make_file(stale_in_final_mode, new_contents(), 0644);
+    make_file(fresh, new_contents(), 0600);
+    make_file(held, new_contents(), 0600);
+    make_file(others, new_contents(), 0600, 65534, 65534);
+    make_file(unlike, new_contents(), 0600);
+    make_file("target", new_contents(), 0600);
+    ASSERT_EQ(0, symlink("target", link_name.c_str()));
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const struct timespec long_ago[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+    for (const std::string& name : {stale, stale_in_final_mode, held, others, link_name, folder, unlike})
+        ASSERT_EQ(0, utimensat(AT_FDCWD, name.c_str(), long_ago, AT_SYMLINK_NOFOLLOW)) << name;
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_LE(0, holder);
+    ASSERT_EQ(0, flock(holder, LOCK_EX));
+
+    // A failed save leaves them all.
+    files_inject_fault(FileFault::rename);
+    EXPECT_FALSE(replace("plan.ss"));
+    EXPECT_EQ(9u, listing(".").size());
+
+    EXPECT_TRUE(replace("plan.ss")) << reason();
+    close(holder);
+    std::vector<std::string> kept = {fresh, held, others, link_name, folder, unlike, "plan.ss", "target"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, listing("."));
 }
 
 TEST_F(Files, NewFileNeverReplacesAnythingNorLeavesAPart) {

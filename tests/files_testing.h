@@ -22,6 +22,9 @@ enum class FileFault {
     taken,          // someone else creates each of the next `after` new names just before we do
     swapped,        // someone else renames another file over the name just before it is opened to be
                     // written in place; theirs holds "theirs"
+    chown,          // giving a new file an owner or a group is refused
+    unlink,         // removing a name fails
+    chown_then_unlink,  // the owner is refused, and then removing the new file fails too
 };
 
 // Arms one fault; it fires once and then disarms itself.

@@ -40,6 +40,38 @@ TEST(MainScreen, AboutPageCoversOnlyItsBox) {
     EXPECT_EQ(0x1F, attr_at(9, 10)) << "no bar while the about page is up";
 }
 
+// Every look, in colour and in monochrome, as whole screens: the list with
+// a criterion of each sign under the bar, the sign step of the editor, the
+// file-name prompt, a notice and the object screen.
+TEST(MainScreen, EveryLookInBothModes) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> keys;
+        std::initializer_list<const char*> args;
+    };
+    const Case cases[] = {
+        {"list", {'x'}, {}},
+        {"sign_step", {'x', K_DOWN, K_ENTER, K_ENTER, '+', '-'}, {}},
+        {"menu", {'x', K_F10, 'S'}, {}},
+        {"prompt", {'x', K_F10, 'S', K_ENTER}, {}},
+        {"notice", {'x'}, {"\xE2\x82\xAC.ss"}},  // a name code page 437 cannot hold
+        {"object_screen", {'x', K_F10, 'I', K_ENTER, K_DOWN}, {}},
+    };
+    for (const uint8_t mode : {MODE_COLOUR, MODE_MONO}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            start_fresh(mode);
+            set_criterion(0, "Quality", 5);
+            set_criterion(1, "Price", -3);
+            set_object(0, "Alpha", {4, 3}, 1);
+            set_object(1, "Bravo", {2, 5}, 1);
+            press(c.keys);
+            ASSERT_EQ(-1, run_program(c.args));
+            expect_snapshot(std::string(mode == MODE_MONO ? "mono_" : "colour_") + c.name);
+        }
+    }
+}
+
 TEST(MainScreen, FileNameShownAfterTheLabel) {
     start_fresh();
     std::snprintf(file_name, sizeof file_name, "%-60s", "C:\\DATA\\CARS.SS");

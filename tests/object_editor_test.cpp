@@ -80,7 +80,7 @@ TEST_F(ObjectEditor, UndoCopyIsTakenBeforeAnythingChanges) {
     type("Q");
     press({K_ENTER, K_LEFT, K_ENTER, K_RIGHT});
     edit(0);  // the keys run out in the second step
-    EXPECT_EQ(0, std::memcmp(&entry, &scratch, sizeof entry));
+    EXPECT_EQ(0, std::memcmp(&entry, &object_before_edit, sizeof entry));
     EXPECT_EQ("QAlpha", trimmed(objects[0].name));
     EXPECT_EQ(3, objects[0].rating[0]);
     EXPECT_EQ(4, objects[0].rating[1]);

@@ -347,7 +347,7 @@ TEST_F(ObjectScreen, MonochromeCardIsPlain) {
     draw_main_screen();
     EXPECT_FALSE(run());
     for (int r = 4; r <= 23; ++r)
-        for (int c = 1; c <= 78; ++c) ASSERT_EQ(NORMAL_ATTR, attr_at(r, c)) << "row " << r << " col " << c;
+        for (int c = 1; c <= 78; ++c) ASSERT_EQ(0x07, attr_at(r, c)) << "row " << r << " col " << c;
 }
 
 TEST_F(ObjectScreen, SnapshotOverTheMainScreen) {

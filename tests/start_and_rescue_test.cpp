@@ -169,6 +169,96 @@ TEST_F(StartAndRescue, HangUpWritesChangedTablesToARescueFileThatReplacesNothing
     }
 }
 
+// Two criteria and two objects, as the supplier comparison the hang-up
+// cases start from.
+Bytes supplier_image() {
+    start_fresh();
+    set_criterion(0, "Price", -3);
+    set_criterion(1, "Quality", 5);
+    set_object(0, "Acme", {2, 4}, 14);
+    set_object(1, "Brill", {5, 1}, -10);
+    Bytes b = image_of_tables();
+    start_fresh();
+    return b;
+}
+
+// Whatever the screen is doing when the terminal goes away, the rescue file
+// holds the changes finished before it, loads, and lies beside the file
+// that was loaded. Each case makes a finished change, then starts another
+// that the hang-up cuts short.
+TEST_F(StartAndRescue, HangUpInTheMiddleOfAnythingKeepsTheFinishedChangesInAFileThatLoads) {
+    const std::vector<int> add_done = {K_INSERT, 'D', 'o', 'n', 'e', K_ENTER, K_ENTER, K_ENTER};
+    const std::vector<int> list = {K_F10, K_ENTER};  // the object screen
+    struct Case {
+        const char* what;
+        std::vector<int> finished;
+        std::vector<int> cut_short;
+    };
+    auto then = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"a criterion being added: its name", add_done, {K_INSERT, 'H', 'a', 'l'}},
+        {"a criterion being added: its name entered", add_done, {K_INSERT, 'H', 'a', 'l', K_ENTER}},
+        {"a criterion being added: its sign", add_done, {K_INSERT, 'H', K_ENTER, '-'}},
+        {"a criterion being added: its slider", add_done, {K_INSERT, 'H', K_ENTER, K_ENTER, K_RIGHT}},
+        {"a criterion being changed: its name", add_done, {K_ENTER, 'X', K_ENTER}},
+        {"a criterion being changed: its sign", add_done, {K_ENTER, K_ENTER, '-'}},
+        {"a criterion being changed: its slider", add_done, {K_ENTER, K_ENTER, K_ENTER, K_LEFT}},
+        {"the menu", add_done, {K_F10, K_RIGHT}},
+        {"the help page", add_done, {K_F10, 'H', K_ENTER}},
+        {"the Save prompt", add_done, {K_F10, 'S', K_ENTER, 'x', 'y'}},
+        {"the overwrite question", add_done, {K_F10, 'S', K_ENTER, K_ENTER}},
+        {"the Exit prompt", add_done, {K_F10, 'E', K_ENTER}},
+        {"the Load prompt", add_done, {K_F10, 'L', K_ENTER, 'q'}},
+        {"the notice of a failed Load", add_done, {K_F10, 'L', K_ENTER, 'q', K_ENTER}},
+        {"the Wipe question", add_done, {K_F10, 'W', K_ENTER}},
+        {"the notice of no criteria", then(add_done, {K_F10, 'W', K_ENTER, 'y'}), list},
+        {"the object list", then(add_done, list), {}},
+        {"an object being added: its name", then(add_done, list), {K_INSERT, 'Z', 'e'}},
+        {"an object being added: a rating", then(add_done, list), {K_INSERT, 'Z', K_ENTER, K_RIGHT}},
+        {"an object being added: the last rating",
+         then(add_done, list),
+         {K_INSERT, 'Z', K_ENTER, K_ENTER, K_ENTER, K_LEFT}},
+        {"an object being changed: its name", then(add_done, list), {K_ENTER, 'Q', 'r'}},
+        {"an object being changed: a rating", then(add_done, list), {K_ENTER, K_ENTER, K_RIGHT, K_ENTER, K_LEFT}},
+        {"an object added, then another begun",
+         then(add_done, then(list, {K_INSERT, 'Y', K_ENTER, K_ENTER, K_ENTER, K_ENTER})),
+         {K_INSERT, 'Z'}},
+        {"a criterion removed, then one begun", {K_DELETE}, {K_INSERT, 'H', K_ENTER}},
+    };
+    const Bytes supplier = supplier_image();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        write_bytes("supplier.ss", supplier);
+
+        // The tables once the finished change is made and nothing else is.
+        start_fresh();
+        press({ANY});
+        for (int k : c.finished) press({k});
+        ASSERT_EQ(-1, run_program({"supplier.ss"}));
+        const Bytes finished = image_of_tables();
+        ASSERT_NE(supplier, finished) << "the case makes no change to keep";
+
+        start_fresh();
+        press({ANY});
+        for (int k : c.finished) press({k});
+        for (int k : c.cut_short) press({k});
+        press({HANGUP_KEY});
+        EXPECT_EQ(129, run_program({"supplier.ss"}));
+        EXPECT_EQ("siftsort: the unsaved work was written to supplier.ss.save\n", memory_stderr());
+        EXPECT_EQ(supplier, read_bytes("supplier.ss").value_or(Bytes{}));
+        const Bytes rescued = read_bytes("supplier.ss.save").value_or(Bytes{});
+        Criterion crit[MAX_CRITERIA + 1];
+        Object objs[MAX_OBJECTS + 1];
+        const char* why = "";
+        EXPECT_EQ(ImageStatus::accepted, decode_image(rescued.data(), rescued.size(), crit, objs, &why)) << why;
+        EXPECT_EQ(finished, rescued);
+    }
+}
+
 TEST_F(StartAndRescue, NothingIsRescuedAfterSaveOrWhenTheUserEnds) {
     // Saved, then the terminal goes away: the work is in the file already.
     press({ANY});

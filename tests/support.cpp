@@ -17,6 +17,7 @@ void start_fresh(uint8_t mode) {
     std::memset(criteria, 0, sizeof criteria);
     std::memset(objects, 0, sizeof objects);
     std::memset(&scratch, 0, sizeof scratch);
+    std::memset(&object_before_edit, 0, sizeof object_before_edit);
     std::memset(file_name, 0, sizeof file_name);
     edit_ok = 0;
     mono = 0;

@@ -5,9 +5,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "datafile/datafile.h"
+#include "model/scoring.h"
 #include "model/tables.h"
 #include "platform/memory_platform.h"
 #include "platform/platform.h"
+#include "screen/line_editor.h"
+#include "screen/screen.h"
+#include "ui/file_commands.h"
 
 // Cell writes that fell outside the screen since the last reset.
 extern unsigned stray_cell_writes;

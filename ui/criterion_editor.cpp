@@ -21,7 +21,7 @@ void choose_sign(uint8_t row) {
     // scan code taken as a byte of its own.
     for (uint8_t key = read_key(); key != ENTER_KEY; key = read_key()) {
         if (key == '+' || key == '-') {
-            if (!mono) attr = uint8_t((attr & BACKGROUND_BITS) + (key == '+' ? PLUS_FOREGROUND : MINUS_EDIT_FOREGROUND));
+            ink_sign(attr, key == '+' ? PLUS_INK : MINUS_EDIT_INK);
             ch = key;
         }
     }

@@ -2,9 +2,10 @@
 // key loop, which runs for the whole of the program.
 #include <cstring>
 
-#include "datafile/datafile.h"
 #include "model/tables.h"
+#include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
 
@@ -40,10 +41,7 @@ void toggle_row(uint8_t selection) {
 void draw_sign(uint8_t row, int8_t weight) {
     const bool negative = weight < 0;
     cell_char(row, SIGN_COL) = negative ? '-' : '+';
-    if (!mono) {
-        uint8_t& attr = cell_attr(row, SIGN_COL);
-        attr = uint8_t((attr & BACKGROUND_BITS) + (negative ? MINUS_FOREGROUND : PLUS_FOREGROUND));
-    }
+    ink_sign(cell_attr(row, SIGN_COL), negative ? MINUS_INK : PLUS_INK);
 }
 
 void create_criterion(uint8_t selection) {
@@ -116,6 +114,7 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
     uint8_t selection = 0;
     toggle_row(selection);
     for (;;) {
+        note_tables_at_rest();
         const uint8_t prev = selection;
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY)
@@ -133,7 +132,7 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
 
 void draw_criteria() {
     const uint8_t mask = highlight_mask();
-    fill_rect(CRITERIA_FIRST_ROW, BAR_LEFT, CRITERIA_FIRST_ROW + MAX_CRITERIA - 1, BAR_RIGHT, BLANK, CARD_ATTR);
+    fill_rect(CRITERIA_FIRST_ROW, BAR_LEFT, CRITERIA_FIRST_ROW + MAX_CRITERIA - 1, BAR_RIGHT, BLANK, CARD_LOOK);
     for (int k = 0; criterion_in_use(criteria[k]); ++k) {
         const uint8_t row = uint8_t(CRITERIA_FIRST_ROW + k);
         const int8_t weight = criteria[k].weight;
@@ -145,16 +144,16 @@ void draw_criteria() {
 }
 
 void draw_main_screen() {
-    fill_rect(0, 0, 0, 79, BLANK, MENU_ATTR);
-    fill_rect(1, 16, 2, 27, BLANK, LIST_TAB_ATTR);
-    fill_rect(1, 2, 2, 13, BLANK, CARD_ATTR);
-    fill_rect(1, 78, 24, 79, BLANK, NORMAL_ATTR);
-    fill_rect(3, 0, 22, 77, BLANK, CARD_ATTR);
-    fill_rect(23, 0, 24, 79, BLANK, NORMAL_ATTR);
+    fill_rect(0, 0, 0, 79, BLANK, MENU_LOOK);
+    fill_rect(1, 16, 2, 27, BLANK, LIST_TAB_LOOK);
+    fill_rect(1, 2, 2, 13, BLANK, CARD_LOOK);
+    fill_rect(1, 78, 24, 79, BLANK, NORMAL_LOOK);
+    fill_rect(3, 0, 22, 77, BLANK, CARD_LOOK);
+    fill_rect(23, 0, 24, 79, BLANK, NORMAL_LOOK);
     draw_frame(3, 0, 23, 78, 1);
     put_text(0, 0, "  lIst  Load  Save  Help  Exit  Wipe");
     static const uint8_t hot_letter_cols[] = {3, 8, 14, 20, 26, 32};
-    for (uint8_t col : hot_letter_cols) cell_attr(0, col) = mono ? MONO_HOT_ATTR : MENU_HOT_ATTR;
+    for (uint8_t col : hot_letter_cols) cell_attr(0, col) = look_attr(MENU_HOT_LOOK);
     put_text(1, 2, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
     put_text(2, 2, "\xBA Criteria \xBA\xB1 \xBA   List   \xBA\xB1");
     put_text(3, 2, "\xBC          \xC8");
@@ -179,7 +178,8 @@ int program_main(int argc, char** argv) {
     if (start.mono) mono = 1;
     video_init();
     on_hangup(rescue_unsaved_work);
-    note_tables_saved();
+    on_program_end(report_failed_save);
+    start_file_commands();
     const bool named = start.file && set_file_name(start.file);
     draw_main_screen();
     show_page(0);

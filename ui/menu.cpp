@@ -1,9 +1,10 @@
 // The command menu on row 0 of the main screen.
 #include <cstdint>
 
-#include "datafile/datafile.h"
 #include "model/tables.h"
+#include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/ui.h"
 
 namespace {

@@ -37,9 +37,11 @@ bool rate(Object& o, uint8_t k) {
 
 }  // namespace
 
+Object object_before_edit;
+
 void edit_object(uint8_t slot) {
     Object& o = objects[slot];
-    scratch = o;
+    object_before_edit = o;
     edit_ok = 1;
     edit_field(OBJECT_NAME_ROW, OBJECT_NAME_COL, o.name, OBJECT_NAME_WIDTH);
     for (uint8_t k = 0; edit_ok == 1 && k < MAX_CRITERIA && o.rating[k] != 0; ++k) {
@@ -51,7 +53,7 @@ void edit_object(uint8_t slot) {
     if (edit_ok == 0) {
         // Whichever step was cancelled, the record goes back byte for byte,
         // so that a name the line editor padded is not kept either.
-        o = scratch;
+        o = object_before_edit;
         if (o.score == NEW_OBJECT_SCORE) {
             o.score = 0;
             o.name[0] = 0;

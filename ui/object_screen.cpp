@@ -3,6 +3,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "screen/screen.h"
+#include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
 
@@ -48,9 +49,9 @@ void remove_object(uint8_t& selection) {
 }  // namespace
 
 void draw_object_screen() {
-    fill_rect(4, 1, 23, 78, BLANK, OBJECT_CARD_ATTR);
-    fill_rect(2, 16, 3, 27, BLANK, OBJECT_CARD_ATTR);
-    fill_rect(1, 16, 1, 27, BLANK, NORMAL_ATTR);
+    fill_rect(4, 1, 23, 78, BLANK, OBJECT_CARD_LOOK);
+    fill_rect(2, 16, 3, 27, BLANK, OBJECT_CARD_LOOK);
+    fill_rect(1, 16, 1, 27, BLANK, NORMAL_LOOK);
     draw_frame(4, 1, 24, 79, 1);
     put_text(2, 16, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
     put_text(3, 16, "\xBA   List   \xBA\xB1");
@@ -92,6 +93,7 @@ void object_screen() {
     uint8_t selection = 0;
     bool running = true;
     while (running) {
+        note_tables_at_rest();
         show_object(selection);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY) {

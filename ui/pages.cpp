@@ -42,7 +42,7 @@ const char* const page_lines[27] = {
 void show_page(uint8_t page) {
     uint16_t under[16 * 43];
     save_rect(4, 18, 19, 60, under);
-    fill_rect(4, 18, 18, 59, BLANK, PAGE_ATTR);
+    fill_rect(4, 18, 18, 59, BLANK, PAGE_LOOK);
     draw_frame(4, 18, 19, 60, 0);
     for (int n = 13; n >= 1; --n) put_text(uint8_t(4 + n), 20, page_lines[13 * page + n]);
     put_text(18, 32, "<Press any key>");

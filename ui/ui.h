@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "model/tables.h"
+
 // Shared by the main screen and the object screen.
 extern const char SEPARATOR_LINE[];  // 78 characters
 extern const char CONTACT_LINE[];    // 60 characters
@@ -33,3 +35,6 @@ void object_screen();
 void draw_object_screen();
 void show_object(uint8_t slot);
 void edit_object(uint8_t slot);
+// The record as it was when edit_object began, put back when it is left
+// with Esc.
+extern Object object_before_edit;

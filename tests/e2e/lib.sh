@@ -113,8 +113,15 @@ EOF
     local cd_dir
     cd_dir="cd $(_e2e_quote "$E2E_DIR")"
     case $mode in
-        plain) _e2e_tmux -f /dev/null new-session -d -s main -x "$cols" -y "$rows" -e LANG=C.UTF-8 \
-                   "$cd_dir && $run; exec cat" ;;
+        plain)
+            # The shell above the program must not end before it does: dying
+            # of the hang-up, it would have the kernel send the program
+            # SIGHUP and SIGCONT again in the middle of its exit (a leak
+            # check whose tracer had just attached then waited for ever). A
+            # trap that does nothing keeps it waiting; the program itself
+            # starts with the hang-up's default action, as under any shell.
+            _e2e_tmux -f /dev/null new-session -d -s main -x "$cols" -y "$rows" -e LANG=C.UTF-8 \
+                "$cd_dir && trap : HUP; $run; exec cat" ;;
         nohup) _e2e_tmux -f /dev/null new-session -d -s main -x "$cols" -y "$rows" -e LANG=C.UTF-8 \
                    "$cd_dir && trap '' HUP; $run; exec cat" ;;
         shell)

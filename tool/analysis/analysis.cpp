@@ -2,24 +2,35 @@
 
 #include <algorithm>
 
-int rank_at(int position) {
-    const int16_t score = object_score(objects[position]);
+int competition_rank(const int* score, int place) {
     int rank = 1;
-    for (int p = 0; p < position; ++p)
-        if (object_score(objects[p]) > score) ++rank;
+    for (int j = 0; j < place; ++j)
+        if (score[j] > score[place]) ++rank;
     return rank;
 }
 
-bool tied_at(int position) {
-    const int n = count_objects(objects);
-    const int16_t score = object_score(objects[position]);
-    return (position > 0 && object_score(objects[position - 1]) == score) ||
-           (position + 1 < n && object_score(objects[position + 1]) == score);
+bool shares_rank(const int* score, int count, int place) {
+    return (place > 0 && score[place - 1] == score[place]) ||
+           (place + 1 < count && score[place + 1] == score[place]);
 }
 
-std::string rank_text(int position) {
-    return std::to_string(rank_at(position)) + (tied_at(position) ? "=" : "");
+std::string rank_label(int rank, bool shared) { return std::to_string(rank) + (shared ? "=" : ""); }
+
+Scores current_scores() {
+    Scores s{};
+    s.n = count_objects(objects);
+    for (int p = 0; p < s.n; ++p) s.value[p] = object_score(objects[p]);
+    return s;
 }
+
+int rank_at(int position) { return competition_rank(current_scores().value, position); }
+
+bool tied_at(int position) {
+    const Scores s = current_scores();
+    return shares_rank(s.value, s.n, position);
+}
+
+std::string rank_text(int position) { return rank_label(rank_at(position), tied_at(position)); }
 
 Terms score_terms(int position) {
     Terms terms{};

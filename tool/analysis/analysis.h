@@ -8,11 +8,24 @@
 
 #include "model/tables.h"
 
-// Competition rank: one more than the number of objects scoring higher,
-// so equal scores share a rank.
+// Competition rank of place i among `score`, which is in ranking order:
+// one more than the number of places scoring higher, so equal scores share
+// a rank. Every ranking the tool shows is ranked by these two.
+int competition_rank(const int* score, int place);
+bool shares_rank(const int* score, int count, int place);
+// A rank as shown: "2" or, when shared, "2=".
+std::string rank_label(int rank, bool shared);
+
+// The scores of the objects in use, in ranking order.
+struct Scores {
+    int n;
+    int value[MAX_OBJECTS];
+};
+Scores current_scores();
+
+// The same for the object at a position of the ranked tables.
 int rank_at(int position);
 bool tied_at(int position);
-// The rank as shown: "2" or, when shared, "2=".
 std::string rank_text(int position);
 
 struct Term {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tool/analysis/analysis.h"
+
 namespace {
 
 // What a change must achieve: swap upper and lower, or, with lower < 0,
@@ -13,18 +15,6 @@ struct Goal {
 };
 
 constexpr Goal UPSET{0, -1};
-
-struct Scores {
-    int n;
-    int value[MAX_OBJECTS];
-};
-
-Scores current_scores() {
-    Scores s{};
-    s.n = count_objects(objects);
-    for (int p = 0; p < s.n; ++p) s.value[p] = object_score(objects[p]);
-    return s;
-}
 
 // The object that a stable sort of these scores puts first.
 int first_after(const Scores& s) {
@@ -108,13 +98,6 @@ Reranking ranking_without(int criterion) {
     return r;
 }
 
-int reranked_rank(const Reranking& r, int i) {
-    int rank = 1;
-    for (int j = 0; j < i; ++j)
-        if (r.score[j] > r.score[i]) ++rank;
-    return rank;
-}
+int reranked_rank(const Reranking& r, int i) { return competition_rank(r.score, i); }
 
-bool reranked_tied(const Reranking& r, int i) {
-    return (i > 0 && r.score[i - 1] == r.score[i]) || (i + 1 < r.count && r.score[i + 1] == r.score[i]);
-}
+bool reranked_tied(const Reranking& r, int i) { return shares_rank(r.score, r.count, i); }

@@ -2,12 +2,20 @@
 // arguments as the user typed them, and why a file cannot be read.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
+// The exit status of a command that could not do what it was asked.
+constexpr int FAILURE = 1;
+
+// Says on `err` why the command failed, as the tool's: returns FAILURE.
+int fail(std::ostream& err, const std::string& message);
+
 // The text with every byte that could act on a terminal shown as \xNN:
 // C0 controls, DEL, C1 controls and bytes that are not UTF-8. Line breaks
-// too, so that a path cannot start a line of its own.
+// too, so that a path cannot start a line of its own; and the controls that
+// turn a line round (U+202E and its kin) as \uNNNN.
 std::string shown(std::string_view text);
 
 // A path in a message: shown, between single quotes.
@@ -22,3 +30,8 @@ std::string not_a_file(const std::string& path, const char* what);
 // open or a read has failed: "it is a directory", "it is a FIFO, not a
 // data file", "permission denied", ...
 std::string unreadable_reason(const std::string& path, const char* what);
+
+// What a failed replace_file left, as the end of its message: "" when the
+// reason says it already (a file rewritten in place), else that the old
+// file is as it was or, where there was none, that nothing was written.
+std::string what_is_left(bool existed);

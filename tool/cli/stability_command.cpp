@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include "datafile/datafile.h"
 #include "model/tables.h"
+#include "platform/files.h"
 #include "tool/cli/load.h"
 #include "tool/cli/messages.h"
 #include "tool/reports/report_html.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int FAILURE = 1;
 constexpr int INTERRUPTED = 130;  // as a shell reports a run ended by Ctrl-C
 
 std::atomic<bool> interrupted{false};
@@ -75,11 +76,6 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-int fail(std::ostream& err, const std::string& message) {
-    err << "siftsort-tool: " << message << '\n';
-    return FAILURE;
-}
-
 int worker_count(const StabilityOptions& options) {
     if (options.jobs > 0) return options.jobs;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -90,10 +86,10 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     std::string message;
     if (!load_ranked_tables(file, message)) return fail(err, message);
     if (count_criteria(criteria) == 0)
-        return fail(err, "'" + file + "' holds no criteria, so every ranking is the same; add criteria in "
+        return fail(err, quoted_path(file) + " holds no criteria, so every ranking is the same; add criteria in "
                          "siftsort, or import a sheet with 'siftsort-tool import'");
     if (count_objects(objects) == 0)
-        return fail(err, "'" + file + "' holds no objects, so there is no ranking to test; add objects in "
+        return fail(err, quoted_path(file) + " holds no objects, so there is no ranking to test; add objects in "
                          "siftsort, or import a sheet with 'siftsort-tool import'");
     describe_space(options.within, s);
     ProgressLine progress(err, s.settings);
@@ -116,6 +112,44 @@ int write_checked(std::ostream& out, const std::string& text, std::ostream& err)
     return 0;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+// True when the file loads as a data file: a page written over it would
+// lose a decision.
+bool holds_data_file(const std::string& path) {
+    uint8_t image[DATA_FILE_SIZE + 1];
+    const long size = read_file(path.c_str(), image, sizeof image);
+    Criterion crit[MAX_CRITERIA + 1];
+    Object objs[MAX_OBJECTS + 1];
+    return size >= 0 && decode_image(image, size_t(size), crit, objs) == ImageStatus::accepted;
+}
+
+// Where the page may go: never over the data file being reported, over
+// another data file only when forced, and only to a plain file or a new
+// name, so that a pipe or a device cannot hold the command up.
+int check_page_target(const std::string& file, const StabilityOptions& options, std::ostream& err) {
+    const std::string page = quoted_path(options.output);
+    if (same_file(file, options.output))
+        return fail(err, "will not write the page over " + page + ", the data file being reported; choose "
+                         "another name for the page");
+    if (const std::string kind = not_a_file(options.output, "a page"); !kind.empty())
+        return fail(err, "cannot write " + page + ": " + kind +
+                             (kind == "it is a directory" ? "" : "; to write to standard output, leave out -o"));
+    if (!options.force && holds_data_file(options.output))
+        return fail(err, page + " is a Sift & Sort data file; give --force to write the page over it, or choose "
+                                "another name");
+    return 0;
+}
+
+int write_page(const std::string& path, const std::string& page, std::ostream& err) {
+    const bool existed = file_exists(path.c_str());
+    if (replace_file(path.c_str(), reinterpret_cast<const uint8_t*>(page.data()), page.size())) return 0;
+    return fail(err, "cannot write " + quoted_path(path) + ": " + file_failure_reason() + what_is_left(existed));
+}
+
 std::string last_component(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -130,9 +164,11 @@ void add_stability_options(CLI::App* command, StabilityOptions& options, bool re
     command->add_option("--jobs", options.jobs, "Worker threads (default: one per core)")
         ->check(CLI::Range(1, 1024))
         ->option_text("N");
-    if (report)
+    if (report) {
         command->add_option("-o,--output", options.output, "Write the page to this file instead of standard output")
-            ->option_text("FILE");
+            ->option_text("PAGE");
+        command->add_flag("--force", options.force, "Write the page even over a Sift & Sort data file");
+    }
 }
 
 int run_stability(const std::string& file, Format format, const StabilityOptions& options, std::ostream& out,
@@ -145,16 +181,15 @@ int run_stability(const std::string& file, Format format, const StabilityOptions
 }
 
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err) {
+    const bool to_standard_output = options.output.empty() || options.output == "-";
+    // Checked before the count, which may take long, and again by the
+    // write itself.
+    if (!to_standard_output)
+        if (const int status = check_page_target(file, options, err)) return status;
     auto s = std::make_unique<Stability>();
     if (const int status = load_and_count(file, options, *s, err)) return status;
     std::ostringstream page;
     report_html(page, last_component(file), *s);
-    if (options.output.empty() || options.output == "-") return write_checked(out, page.str(), err);
-    std::ofstream target(options.output, std::ios::binary);
-    target << page.str();
-    target.close();
-    if (!target)
-        return fail(err, "cannot write " + quoted_path(options.output) +
-                             "; check that its directory exists and that you may write there");
-    return 0;
+    if (to_standard_output) return write_checked(out, page.str(), err);
+    return write_page(options.output, page.str(), err);
 }

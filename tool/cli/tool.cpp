@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int FAILURE = 1;
 constexpr int USAGE = 2;
 
 struct Request {
@@ -33,11 +32,6 @@ struct Request {
     bool bom = false;
     bool force = false;
 };
-
-int fail(std::ostream& err, const std::string& message) {
-    err << "siftsort-tool: " << message << '\n';
-    return FAILURE;
-}
 
 // A command line that parses but asks for what the tool does not do.
 int refuse(std::ostream& err, const std::string& message) {
@@ -173,24 +167,26 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     }
     uint8_t image[DATA_FILE_SIZE];
     encode_image(criteria, objects, image);
+    const bool existed = file_exists(request.file.c_str());
     if (!replace_file(request.file.c_str(), image, sizeof image))
-        return fail(err, "cannot write " + file + ": " + file_failure_reason() + "; nothing written");
+        return fail(err, "cannot write " + file + ": " + file_failure_reason() + what_is_left(existed));
     const int c = count_criteria(criteria), n = count_objects(objects);
     out << "Wrote " << file << ": " << c << (c == 1 ? " criterion, " : " criteria, ") << n
         << (n == 1 ? " object.\n" : " objects.\n");
     return 0;
 }
 
-int run_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, and moves data sets\n"
-                 "to and from spreadsheets.",
-                 "siftsort-tool"};
-    app.set_version_flag("--version", std::string("siftsort-tool ") + SIFTSORT_VERSION);
-    app.failure_message(shown_parse_failure);
-    app.require_subcommand(1);
-    app.footer("Run 'siftsort-tool COMMAND --help' for the options of a command. See siftsort-tool(1).");
-    Request request;
+// The commands that run code of their own; rank, why and sensitivity share
+// run_report.
+struct Commands {
+    CLI::App* stability;
+    CLI::App* report;
+    CLI::App* export_command;
+    CLI::App* import;
+};
 
+// rank, why and sensitivity: the ranking read, explained and tested.
+void add_ranking_commands(CLI::App& app, Request& request) {
     CLI::App* rank = app.add_subcommand("rank", "Every object in ranking order with its rank, score and ratings");
     add_file_argument(rank, request);
     add_format_option(rank, request);
@@ -204,40 +200,57 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
         "sensitivity", "The smallest single changes that alter the ranking; the ranking without each criterion");
     add_file_argument(sensitivity, request);
     add_format_option(sensitivity, request);
+}
 
-    StabilityOptions stability_options;
-    CLI::App* stability = app.add_subcommand(
+Commands add_commands(CLI::App& app, Request& request, StabilityOptions& stability_options) {
+    add_ranking_commands(app, request);
+    Commands c{};
+    c.stability = app.add_subcommand(
         "stability", "How often each object takes each rank over every setting of the priorities near yours");
-    add_file_argument(stability, request);
-    add_format_option(stability, request);
-    add_stability_options(stability, stability_options, false);
+    add_file_argument(c.stability, request);
+    add_format_option(c.stability, request);
+    add_stability_options(c.stability, stability_options, false);
 
-    CLI::App* report = app.add_subcommand(
+    c.report = app.add_subcommand(
         "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity");
-    add_file_argument(report, request);
-    add_stability_options(report, stability_options, true);
+    add_file_argument(c.report, request);
+    add_stability_options(c.report, stability_options, true);
 
-    CLI::App* export_command = app.add_subcommand("export", "Write the data set as CSV to standard output");
-    add_file_argument(export_command, request);
-    export_command->add_option("--ratings", request.ratings, "labels (the default) or numbers 1 to 5")
+    c.export_command = app.add_subcommand("export", "Write the data set as CSV to standard output");
+    add_file_argument(c.export_command, request);
+    c.export_command->add_option("--ratings", request.ratings, "labels (the default) or numbers 1 to 5")
         ->check(CLI::IsMember({"labels", "numbers"}))
         ->option_text("STYLE");
-    export_command->add_flag("--bom", request.bom, "Begin with a byte-order mark, as Excel expects");
+    c.export_command->add_flag("--bom", request.bom, "Begin with a byte-order mark, as Excel expects");
 
-    CLI::App* import = app.add_subcommand("import", "Make a data file from a CSV sheet");
-    import->add_option("CSV", request.csv, "The sheet; - reads standard input")->required();
-    import->add_option("FILE", request.file, "The data file to write")->required();
-    import->add_flag("--force", request.force, "Replace FILE if it exists");
+    c.import = app.add_subcommand("import", "Make a data file from a CSV sheet");
+    c.import->add_option("CSV", request.csv, "The sheet; - reads standard input")->required();
+    c.import->add_option("FILE", request.file, "The data file to write")->required();
+    c.import->add_flag("--force", request.force, "Replace FILE if it exists");
+    return c;
+}
+
+int run_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, and moves data sets\n"
+                 "to and from spreadsheets.",
+                 "siftsort-tool"};
+    app.set_version_flag("--version", std::string("siftsort-tool ") + SIFTSORT_VERSION);
+    app.failure_message(shown_parse_failure);
+    app.require_subcommand(1);
+    app.footer("Run 'siftsort-tool COMMAND --help' for the options of a command. See siftsort-tool(1).");
+    Request request;
+    StabilityOptions stability_options;
+    const Commands c = add_commands(app, request, stability_options);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? 0 : USAGE;
     }
-    if (*export_command) return run_export(request, out, err);
-    if (*import) return run_import(request, out, err);
-    if (*stability) return run_stability(request.file, format_named(request.format), stability_options, out, err);
-    if (*report) return run_html_report(request.file, stability_options, out, err);
+    if (*c.export_command) return run_export(request, out, err);
+    if (*c.import) return run_import(request, out, err);
+    if (*c.stability) return run_stability(request.file, format_named(request.format), stability_options, out, err);
+    if (*c.report) return run_html_report(request.file, stability_options, out, err);
     return run_report(app.get_subcommands().front()->get_name(), request, out, err);
 }
 

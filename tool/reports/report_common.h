@@ -3,11 +3,15 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
 // "2= Bravo (16)": rank, name and score of the object at the position.
 std::string object_phrase(int position);
+
+// The object at the position as CSV fields: rank, name, score.
+std::vector<std::string> object_fields(int position);
 
 // The object at the position, as JSON: position, rank, tied, name, score.
 Json object_json(int position);

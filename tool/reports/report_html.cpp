@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/shown_text.h"
+#include "platform/utf8.h"
 #include "tool/analysis/analysis.h"
 #include "tool/reports/names.h"
 #include "tool/reports/report_common.h"
@@ -30,32 +32,23 @@ namespace {
 
 constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-size_t utf8_sequence(std::string_view s) {
-    const auto byte = [&](size_t i) { return uint8_t(s[i]); };
-    const uint8_t b = byte(0);
-    size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (length == 0 || length > s.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if (length == 3 && ((b == 0xE0 && byte(1) < 0xA0) || (b == 0xED && byte(1) >= 0xA0))) return 0;
-    if (length == 4 && ((b == 0xF0 && byte(1) < 0x90) || (b == 0xF4 && byte(1) >= 0x90))) return 0;
-    // C1 controls.
-    if (length == 2 && b == 0xC2 && byte(1) < 0xA0) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string clean_utf8(std::string_view bytes) {
     std::string text;
     while (!bytes.empty()) {
-        const size_t length = utf8_sequence(bytes);
-        const bool control = length == 1 && (uint8_t(bytes[0]) < 0x20 || bytes[0] == 0x7F);
+        char32_t u = 0;
+        const size_t length = utf8_decode(bytes, u);
+        const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);  // C0, DEL and C1
         if (length == 0 || control) {
             text += REPLACEMENT;
             bytes.remove_prefix(1);
+        } else if (reorders_text(u)) {
+            // Shown as what it is, so that it cannot turn the line round.
+            char code[16];
+            std::snprintf(code, sizeof code, "[U+%04X]", unsigned(u));
+            text += code;
+            bytes.remove_prefix(length);
         } else {
             text.append(bytes.substr(0, length));
             bytes.remove_prefix(length);
@@ -167,14 +160,14 @@ void row_label(std::ostream& out, int row, const std::string& text) {
         << "</text>\n";
 }
 
-void contribution_section(std::ostream& out) {
-    const int c = count_criteria(criteria);
-    const int n = count_objects(objects);
-    out << "<section id=\"contributions\">\n<h2>What makes up each score</h2>\n";
-    if (n == 0 || c == 0) {
-        out << "<p>There is nothing to chart.</p>\n</section>\n";
-        return;
-    }
+// Where zero sits on the contribution chart and how wide one point is: the
+// largest positive and negative sums of terms fill the chart between them.
+struct TermScale {
+    double zero;
+    double per_point;
+};
+
+TermScale term_scale(int n, int c) {
     int most_positive = 0, most_negative = 0;
     for (int p = 0; p < n; ++p) {
         int positive = 0, negative = 0;
@@ -187,42 +180,55 @@ void contribution_section(std::ostream& out) {
     }
     // Room on the right for the score written after the bar.
     const double area = CHART_WIDTH - CHART_LEFT - 60;
-    const double scale = area / double(std::max(1, most_positive + most_negative));
-    const double zero = CHART_LEFT + most_negative * scale;
+    const double per_point = area / double(std::max(1, most_positive + most_negative));
+    return {CHART_LEFT + most_negative * per_point, per_point};
+}
+
+// One object's bar: its terms, positive ones right of zero and negative
+// ones left, then its score after the bar.
+void contribution_bar(std::ostream& out, int p, int c, TermScale scale) {
+    row_label(out, p, html_text(rank_text(p)) + " " + name_of(p));
+    const int y = p * ROW_HEIGHT + BAR_TOP;
+    double right = scale.zero, left = scale.zero;
+    for (int k = 0; k < c; ++k) {
+        const int rating = objects[p].rating[k];
+        const int term = rating * criteria[k].weight;
+        const double width = std::abs(term) * scale.per_point;
+        double x;
+        if (term > 0) {
+            x = right;
+            right += width;
+        } else {
+            left -= width;
+            x = left;
+        }
+        out << "<rect class=\"term\" data-object=\"" << p << "\" data-criterion=\"" << k << "\" data-term=\""
+            << term << "\" x=\"" << number(x) << "\" y=\"" << y << "\" width=\"" << number(width)
+            << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << CRITERION_COLOUR[k]
+            << "\" stroke=\"#fff\" stroke-width=\"0.5\"><title>" << criterion_of(k) << ": " << rating << " × "
+            << priority_text(criteria[k].weight) << " = " << signed_number(term) << "</title></rect>\n";
+    }
+    out << "<text class=\"score\" data-object=\"" << p << "\" x=\"" << number(right + 5) << "\" y=\""
+        << y + 14 << "\" font-size=\"13\" font-weight=\"bold\">" << object_score(objects[p]) << "</text>\n";
+}
+
+void contribution_chart(std::ostream& out, int n, int c) {
+    const TermScale scale = term_scale(n, c);
     out << "<figure>\n";
     chart_start(out, "contribution-chart", n, "What makes up each score",
                 "One bar per object in ranking order, split into its terms rating times priority, one colour per "
                 "criterion: positive terms right of zero, negative terms left. The table below gives the same "
                 "figures.");
-    for (int p = 0; p < n; ++p) {
-        row_label(out, p, html_text(rank_text(p)) + " " + name_of(p));
-        const int y = p * ROW_HEIGHT + BAR_TOP;
-        double right = zero, left = zero;
-        for (int k = 0; k < c; ++k) {
-            const int rating = objects[p].rating[k];
-            const int term = rating * criteria[k].weight;
-            const double width = std::abs(term) * scale;
-            double x;
-            if (term > 0) {
-                x = right;
-                right += width;
-            } else {
-                left -= width;
-                x = left;
-            }
-            out << "<rect class=\"term\" data-object=\"" << p << "\" data-criterion=\"" << k << "\" data-term=\""
-                << term << "\" x=\"" << number(x) << "\" y=\"" << y << "\" width=\"" << number(width)
-                << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << CRITERION_COLOUR[k]
-                << "\" stroke=\"#fff\" stroke-width=\"0.5\"><title>" << criterion_of(k) << ": " << rating << " × "
-                << priority_text(criteria[k].weight) << " = " << signed_number(term) << "</title></rect>\n";
-        }
-        out << "<text class=\"score\" data-object=\"" << p << "\" x=\"" << number(right + 5) << "\" y=\""
-            << y + 14 << "\" font-size=\"13\" font-weight=\"bold\">" << object_score(objects[p]) << "</text>\n";
-    }
-    out << "<line x1=\"" << number(zero) << "\" y1=\"0\" x2=\"" << number(zero) << "\" y2=\"" << n * ROW_HEIGHT + 5
-        << "\" stroke=\"#000\" stroke-width=\"1\"/>\n</svg>\n";
+    for (int p = 0; p < n; ++p) contribution_bar(out, p, c, scale);
+    out << "<line x1=\"" << number(scale.zero) << "\" y1=\"0\" x2=\"" << number(scale.zero) << "\" y2=\""
+        << n * ROW_HEIGHT + 5 << "\" stroke=\"#000\" stroke-width=\"1\"/>\n</svg>\n";
     out << "<figcaption>Terms rating &#215; priority per criterion; the score is written at the end of each bar."
-           "</figcaption>\n</figure>\n<ul class=\"legend\">\n";
+           "</figcaption>\n</figure>\n";
+}
+
+// The colours of the chart, then the same figures as a table.
+void contribution_legend_and_table(std::ostream& out, int n, int c) {
+    out << "<ul class=\"legend\">\n";
     for (int k = 0; k < c; ++k)
         out << "<li><span class=\"swatch\" style=\"background:" << CRITERION_COLOUR[k] << "\"></span>"
             << criterion_of(k) << " (" << priority_text(criteria[k].weight) << ")</li>\n";
@@ -235,7 +241,20 @@ void contribution_section(std::ostream& out) {
             out << "<td class=\"n\">" << signed_number(objects[p].rating[k] * criteria[k].weight) << "</td>";
         out << "</tr>\n";
     }
-    out << "</tbody>\n</table>\n</section>\n";
+    out << "</tbody>\n</table>\n";
+}
+
+void contribution_section(std::ostream& out) {
+    const int c = count_criteria(criteria);
+    const int n = count_objects(objects);
+    out << "<section id=\"contributions\">\n<h2>What makes up each score</h2>\n";
+    if (n == 0 || c == 0) {
+        out << "<p>There is nothing to chart.</p>\n</section>\n";
+        return;
+    }
+    contribution_chart(out, n, c);
+    contribution_legend_and_table(out, n, c);
+    out << "</section>\n";
 }
 
 int ranks_taken(const Stability& s) {

@@ -14,7 +14,8 @@
 std::string html_text(std::string_view utf8);
 
 // Bytes of unknown encoding (a file name) as UTF-8 without control
-// characters: invalid sequences and controls become U+FFFD.
+// characters: invalid sequences and controls become U+FFFD, and the
+// controls that reorder a line show as their code points ("[U+202E]").
 std::string clean_utf8(std::string_view bytes);
 
 // Draws from the global tables after score_and_sort and from `s`, their

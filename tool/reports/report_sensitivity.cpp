@@ -48,7 +48,7 @@ Table without_table(int k) {
     Table t{{"Rank", "Was", "Score", "Object"}, {false, false, true, false}, {}};
     const Reranking r = ranking_without(k);
     for (int i = 0; i < r.count; ++i)
-        t.rows.push_back({std::to_string(reranked_rank(r, i)) + (reranked_tied(r, i) ? "=" : ""),
+        t.rows.push_back({rank_label(reranked_rank(r, i), reranked_tied(r, i)),
                           rank_text(r.position[i]), std::to_string(r.score[i]),
                           object_display_name(r.position[i])});
     return t;
@@ -88,11 +88,6 @@ void sensitivity_as_text(std::ostream& out) {
         print_wrapped(out, without_heading(k), 0, 2);
         print_text_table(out, without_table(k), 2);
     }
-}
-
-std::vector<std::string> object_fields(int position) {
-    return {rank_text(position), csv_text(object_display_name(position)),
-            std::to_string(object_score(objects[position]))};
 }
 
 // Change, Criterion, Changed object, From, To, Steps, New first, Result.
@@ -141,7 +136,7 @@ void sensitivity_as_csv(std::ostream& out) {
         const Reranking r = ranking_without(k);
         for (int i = 0; i < r.count; ++i) {
             std::vector<std::string> row{"without",
-                                         std::to_string(reranked_rank(r, i)) + (reranked_tied(r, i) ? "=" : ""),
+                                         rank_label(reranked_rank(r, i), reranked_tied(r, i)),
                                          csv_text(object_display_name(r.position[i])),
                                          std::to_string(r.score[i])};
             for (auto f : {"", "", "", ""}) row.push_back(f);

@@ -77,11 +77,6 @@ void why_as_text(std::ostream& out, const bool selected[MAX_OBJECTS]) {
     }
 }
 
-std::vector<std::string> object_fields(int position) {
-    return {rank_text(position), csv_text(object_display_name(position)),
-            std::to_string(object_score(objects[position]))};
-}
-
 void why_as_csv(std::ostream& out, const bool selected[MAX_OBJECTS]) {
     print_csv_row(out, {"Section", "Rank", "Object", "Score", "Other rank", "Other object", "Other score",
                         "Criterion", "Priority", "Rating", "Value"});

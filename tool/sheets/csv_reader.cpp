@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace {
 
 struct Decoded {
@@ -9,35 +11,12 @@ struct Decoded {
     std::vector<SourcePosition> where;  // one more than chars: the end of the text
 };
 
-// Length of the UTF-8 sequence that starts at text[i] and its code point,
-// or 0 when the bytes there are not UTF-8.
-int decode_one(std::string_view text, size_t i, char32_t& out) {
-    const uint8_t b = uint8_t(text[i]);
-    int length;
-    char32_t u;
-    if (b < 0x80) { out = b; return 1; }
-    if (b >= 0xC2 && b <= 0xDF) { length = 2; u = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { length = 3; u = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { length = 4; u = b & 0x07; }
-    else return 0;
-    if (i + size_t(length) > text.size()) return 0;
-    for (int k = 1; k < length; ++k) {
-        const uint8_t c = uint8_t(text[i + size_t(k)]);
-        if ((c & 0xC0) != 0x80) return 0;
-        u = (u << 6) | (c & 0x3F);
-    }
-    const bool overlong = (length == 3 && u < 0x800) || (length == 4 && u < 0x10000);
-    if (overlong || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-    out = u;
-    return length;
-}
-
 bool decode(std::string_view text, Decoded& d, std::vector<Problem>& problems) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     SourcePosition at{1, 1};
     for (size_t i = 0; i < text.size();) {
         char32_t u;
-        const int length = decode_one(text, i, u);
+        const size_t length = utf8_decode(text.substr(i), u);
         if (length == 0) {
             problems.push_back({at, "the file is not UTF-8 text; save the sheet as CSV with the "
                                     "character set UTF-8 (Unicode)"});
@@ -45,7 +24,7 @@ bool decode(std::string_view text, Decoded& d, std::vector<Problem>& problems) {
         }
         d.chars += u;
         d.where.push_back(at);
-        i += size_t(length);
+        i += length;
         const bool line_break = u == '\n' || (u == '\r' && (i >= text.size() || text[i] != '\n'));
         at = line_break ? SourcePosition{at.line + 1, 1} : SourcePosition{at.line, at.column + 1};
     }
@@ -145,21 +124,8 @@ std::string printable_utf8(std::u32string_view text) {
             continue;
         }
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = 0xFFFD;
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xF0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3F));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
+        char bytes[4];
+        out.append(bytes, utf8_encode(u, bytes));
     }
     return out;
 }

@@ -120,6 +120,12 @@ bool has_control(const std::string& text, bool allow_cr) {
         if (b < 0x20 || b == 0x7F) return true;
         // C1 controls, U+0080 to U+009F, as UTF-8.
         if (b == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) < 0xA0) return true;
+        // What turns a line round: U+061C, U+200E/F, U+2028 to U+202E, U+2066 to U+2069.
+        const auto next = [&](size_t k) { return i + k < text.size() ? uint8_t(text[i + k]) : 0; };
+        if (b == 0xD8 && next(1) == 0x9C) return true;
+        if (b == 0xE2 && next(1) == 0x80 && (next(2) == 0x8E || next(2) == 0x8F || (next(2) >= 0xA8 && next(2) <= 0xAE)))
+            return true;
+        if (b == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) return true;
     }
     return false;
 }
@@ -240,9 +246,11 @@ TEST(Command, AFileThatMayNotBeReadSaysPermissionDenied) {
 
 #ifndef _WIN32  // such names cannot exist on Windows
 // Terminal controls in a path: an OSC title sequence ended by BEL, a C1
-// CSI as UTF-8, DEL, a byte that is not UTF-8, a line break.
-const std::string HOSTILE = "a\x1b]0;owned\x07 \xc2\x9b" "31m \x7f \xff\nb";
-const std::string SHOWN = "a\\x1b]0;owned\\x07 \\xc2\\x9b31m \\x7f \\xff\\x0ab";
+// CSI as UTF-8, DEL, a byte that is not UTF-8, a line break, and the
+// right-to-left override and an isolate, which would show the rest of the
+// line backwards.
+const std::string HOSTILE = "a\x1b]0;owned\x07 \xc2\x9b" "31m \x7f \xff\nb\xe2\x80\xaegnp.\xe2\x81\xa6";
+const std::string SHOWN = "a\\x1b]0;owned\\x07 \\xc2\\x9b31m \\x7f \\xff\\x0ab\\u202egnp.\\u2066";
 
 bool is_utf8(const std::string& text) {
     std::vector<CsvRecord> records;
@@ -273,6 +281,10 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
     save_tables(dir, HOSTILE + ".dat");
     write_text(dir.path(HOSTILE + ".csv"), "Object,Price (-3)\r\nAlpha,9\r\n");
     write_text(dir.path("good.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    clear_tables();
+    save_tables(dir, HOSTILE + ".none");
+    add_criterion("Price", -3);
+    save_tables(dir, HOSTILE + ".alone");
     const struct {
         std::vector<std::string> args;
         std::string expected;
@@ -284,6 +296,8 @@ TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
         {{"import", dir.path("good.csv"), hostile + ".dat"}, "'" + shown + ".dat' already exists"},
         {{"import", dir.path("good.csv"), hostile + "/set.dat"}, "cannot write '" + shown + "/set.dat': "},
         {{"import", dir.path("good.csv"), hostile + ".new"}, "Wrote '" + shown + ".new': 1 criterion, 1 object."},
+        {{"stability", hostile + ".none"}, "'" + shown + ".none' holds no criteria"},
+        {{"report", hostile + ".alone"}, "'" + shown + ".alone' holds no objects"},
         {{"report", good, "-o", hostile + "/page.html"}, "cannot write '" + shown + "/page.html'"},
         {{"rank", good, HOSTILE}, "argument was not expected: " + SHOWN},
         {{"rank", good, "--format", HOSTILE}, SHOWN},

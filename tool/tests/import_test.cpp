@@ -355,26 +355,48 @@ TEST_F(ImportCommand, StandardOutputIsNoDataFile) {
     EXPECT_FALSE(wrote_dash);
 }
 
-TEST_F(ImportCommand, AFailedWriteSaysWhy) {
+// The message says what became of the file: nothing written, the old file
+// as it was, or (once it was being rewritten in place) maybe incomplete.
+TEST_F(ImportCommand, AFailedWriteSaysWhyAndWhatIsLeft) {
     write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    enum Before { none, old_file, linked_old_file };
     const struct {
         const char* what;
         std::string target;
+        Before before;
         FileFault fault;
+        const char* outcome;
     } cases[] = {
-        {"no such directory", dir.path("none/set.dat"), FileFault::none},
-        {"full disk", dir.path("set.dat"), FileFault::write},
+        {"no such directory", dir.path("none/set.dat"), none, FileFault::none, "; nothing written"},
+        {"full disk", dir.path("set.dat"), none, FileFault::write, "; nothing written"},
+        {"full disk over an old file", dir.path("set.dat"), old_file, FileFault::write,
+         "; the old file is as it was"},
+#ifndef _WIN32  // Windows saves by rename alone
+        {"full disk in place", dir.path("set.dat"), linked_old_file, FileFault::write, ""},
+#endif
     };
+    const std::string old = "an old file of 200 bytes" + std::string(176, '.');
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(c.target);
+        std::filesystem::remove(dir.path("other-name.dat"));
+        if (c.before != none) write_text(c.target, old);
+        if (c.before == linked_old_file) std::filesystem::create_hard_link(c.target, dir.path("other-name.dat"));
         files_inject_fault(c.fault, 100);
-        const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), c.target});
+        const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), c.target, "--force"});
         const std::string reason = file_failure_reason();
         files_inject_fault(FileFault::none);
-        EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_FALSE(reason.empty()) << c.what;
-        EXPECT_EQ(run.err, "siftsort-tool: cannot write '" + c.target + "': " + reason + "; nothing written\n")
-            << c.what;
-        EXPECT_FALSE(std::filesystem::exists(c.target)) << c.what;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(run.err, "siftsort-tool: cannot write '" + c.target + "': " + reason + c.outcome + "\n");
+        if (c.before == none) {
+            EXPECT_FALSE(std::filesystem::exists(c.target));
+        } else if (c.before == old_file) {
+            EXPECT_EQ(old, read_text(c.target));
+        } else {
+            EXPECT_NE(std::string::npos, reason.find("may now be incomplete")) << reason;
+            EXPECT_NE(old, read_text(c.target));
+        }
     }
 }
 

@@ -204,6 +204,18 @@ def check_hostile_names(work):
     check(page_title is not None and page_title.group(1) == "Decision record: &lt;b&gt;&amp;&quot;&#39;.dat",
           "the file name is escaped in the page title")
 
+    # Controls that turn a line round would make the file name read
+    # backwards: each shows as its code point.
+    turned = os.path.join(work, "plan\u202egnp.\u2066x\u2069\u200f\u061c.dat")
+    with open(turned, "wb") as f:
+        f.write(image(crit, objects))
+    result = run("report", turned, "--within", "1")
+    text = result.stdout.decode("utf-8")
+    check(result.returncode == 0, "report of a name with bidi controls: %r" % result.stderr)
+    check(not re.search("[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]", text), "no bidi control in the page")
+    check("Data file: plan[U+202E]gnp.[U+2066]x[U+2069][U+200F][U+061C].dat</p>" in text,
+          "bidi controls in the file name show as code points")
+
 
 def check_write_errors(work):
     path = os.path.join(work, "example.dat")

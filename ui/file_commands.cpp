@@ -1,0 +1,192 @@
+// The Save and Load commands: the file-name prompt, the overwrite question
+// and the notices. The file goes to and from the disk through datafile/.
+#include "ui/file_commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "datafile/datafile.h"
+#include "platform/cp437.h"
+#include "platform/shown_text.h"
+#include "platform/utf8.h"
+#include "screen/line_editor.h"
+#include "screen/screen.h"
+#include "ui/layout.h"
+
+char file_name[FILE_NAME_WIDTH + 1];
+
+namespace {
+
+// Every code page 437 glyph takes at most three bytes of UTF-8.
+constexpr size_t PATH_CAPACITY = FILE_NAME_WIDTH * 3 + 1;
+
+// The file name as it stood at rest: where a rescue goes.
+char rest_file_name[FILE_NAME_WIDTH + 1];
+
+void file_error() { show_notice("File Error!", 35, "<Press any key>", 33); }
+
+// The last Save that failed, for standard error at the end: the notice has
+// room for little more than that it failed.
+char failed_save_path[PATH_CAPACITY];
+char failed_save_note[PATH_CAPACITY * 4 + 512];
+
+void note_failed_save(const char* path, bool existed) {
+    std::snprintf(failed_save_path, sizeof failed_save_path, "%s", path);
+    char shown[PATH_CAPACITY * 4];
+    std::string_view rest(path);
+    size_t at = 0;
+    while (!rest.empty() && at + SHOWN_CHARACTER_ROOM + 1 < sizeof shown) {
+        const size_t used = show_text(rest, shown + at, sizeof shown - at);
+        if (used == 0) break;
+        at += std::strlen(shown + at);
+        rest.remove_prefix(used);
+    }
+    const char* left = !transfer_left_file_as_it_was() ? ""
+                       : existed                       ? "; the old file is as it was"
+                                                       : "; nothing was written";
+    std::snprintf(failed_save_note, sizeof failed_save_note, "siftsort: Save could not write '%s': %s%s\n", shown,
+                  transfer_failure_reason(), left);
+}
+
+// A save that failed: the notice says whether the old file may be damaged.
+void save_failed(const char* path, bool existed) {
+    note_failed_save(path, existed);
+    if (transfer_left_file_as_it_was()) file_error();
+    else show_notice("File may be damaged!", 31, "<Press any key>", 33);
+}
+
+// Runs the file-name prompt. False when the user left it with Esc.
+bool ask_file_name() {
+    uint16_t under[(PROMPT_BOTTOM - PROMPT_TOP + 1) * (PROMPT_RIGHT - PROMPT_LEFT + 1)];
+    save_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
+    fill_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM - 1, PROMPT_RIGHT - 1, BLANK, PROMPT_LOOK);
+    draw_frame(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, 0);
+    put_text(PROMPT_TOP, PROMPT_TITLE_COL, "\xB4 Enter file name \xC3");
+    edit_ok = 1;
+    edit_field(PROMPT_FIELD_ROW, PROMPT_FIELD_COL, file_name, FILE_NAME_WIDTH);
+    restore_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
+    return edit_ok != 0;
+}
+
+// A name field's text without its trailing blanks, as the UTF-8 name the
+// file system knows it by.
+void path_from_name(const char* name, char path[PATH_CAPACITY]) {
+    size_t length = 0;
+    while (length < size_t(FILE_NAME_WIDTH) && name[length] != 0) ++length;
+    while (length > 0 && name[length - 1] == ' ') --length;
+    cp437_to_utf8(name, length, path, PATH_CAPACITY);
+}
+
+void path_from_field(char path[PATH_CAPACITY]) { path_from_name(file_name, path); }
+
+void note_name_at_rest() { std::memcpy(rest_file_name, file_name, sizeof file_name); }
+
+// One attempt at reading the file the field names; the notices of a
+// failure are shown before it returns false.
+bool load_from_field() {
+    char path[PATH_CAPACITY];
+    path_from_field(path);
+    const LoadOutcome outcome = load_tables(path);
+    if (outcome == LoadOutcome::loaded) {
+        note_name_at_rest();
+        return true;
+    }
+    if (outcome == LoadOutcome::not_sift) show_notice("Not an S&S file !", 32, "<Press any key>", 33);
+    file_error();
+    return false;
+}
+
+}  // namespace
+
+void save_file() {
+    for (;;) {
+        if (!ask_file_name()) return;
+        char path[PATH_CAPACITY];
+        path_from_field(path);
+        if (data_file_exists(path) &&
+            !answered_yes(show_notice("File already exists!", 30, "Overwrite? (y/N)", 32)))
+            continue;
+        const bool existed = data_file_exists(path);
+        if (save_tables(path)) {
+            if (std::strcmp(path, failed_save_path) == 0) failed_save_note[0] = 0;
+            note_name_at_rest();
+            return;
+        }
+        save_failed(path, existed);
+    }
+}
+
+void load_file() {
+    for (;;) {
+        if (!ask_file_name()) return;
+        if (load_from_field()) return;
+    }
+}
+
+void load_named_file() {
+    char path[PATH_CAPACITY];
+    path_from_field(path);
+    if (path[0] != 0 && data_file_exists(path)) load_from_field();
+}
+
+bool path_exists(const char* path) { return data_file_exists(path); }
+
+bool set_file_name(const char* path) {
+    char field[FILE_NAME_WIDTH + 1];
+    int length = 0;
+    for (std::string_view rest = path; !rest.empty();) {
+        char32_t u = 0;
+        const size_t used = utf8_decode(rest, u);
+        if (used == 0) return false;
+        rest.remove_prefix(used);
+        const int byte = cp437_from_unicode(u);
+        // Control characters would show as glyphs but name another file.
+        if (byte < 0x20 || byte == 0x7F || length == FILE_NAME_WIDTH) return false;
+        field[length++] = char(byte);
+    }
+    std::memset(file_name, ' ', FILE_NAME_WIDTH);
+    std::memcpy(file_name, field, size_t(length));
+    file_name[FILE_NAME_WIDTH] = 0;
+    return true;
+}
+
+void note_tables_at_rest() {
+    mark_tables_at_rest();
+    note_name_at_rest();
+}
+
+void note_tables_saved() {
+    mark_tables_saved();
+    note_name_at_rest();
+}
+
+void start_file_commands() {
+    failed_save_note[0] = 0;
+    failed_save_path[0] = 0;
+    note_tables_saved();
+}
+
+void report_failed_save() {
+    if (failed_save_note[0] != 0) write_err(failed_save_note);
+}
+
+void rescue_unsaved_work() {
+    report_failed_save();
+    uint8_t image[DATA_FILE_SIZE];
+    if (!unsaved_image(image)) return;
+    char base[PATH_CAPACITY];
+    path_from_name(rest_file_name, base);
+    char written[PATH_CAPACITY + 16];
+    // Beside the data file first; a folder that cannot be written there
+    // still leaves the current one.
+    if ((base[0] != 0 && write_rescue(base, image, written, sizeof written)) ||
+        write_rescue("siftsort", image, written, sizeof written)) {
+        write_err("siftsort: the unsaved work was written to ");
+        write_err(written);
+    } else {
+        write_err("siftsort: the unsaved work could not be written: ");
+        write_err(transfer_failure_reason());
+    }
+    write_err("\n");
+}
