@@ -26,6 +26,7 @@
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 
 static_assert(FOREGROUND_BLUE == 0x01 && FOREGROUND_INTENSITY == 0x08 && BACKGROUND_BLUE == 0x10 &&
@@ -376,8 +377,7 @@ void queue_character(wchar_t unit) {
         code = 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (char32_t(unit) - 0xDC00);
     }
     high_surrogate = 0;
-    if (code == 0x0E) return queue_extended(SCAN_INSERT);  // Ctrl-N
-    if (code == 0x06) return queue_extended(SCAN_F10);     // Ctrl-F
+    if (code < 0x20 && stand_in_scan(uint8_t(code))) return queue_extended(stand_in_scan(uint8_t(code)));
     if (code == 0x1A) return;                               // Ctrl-Z: no job control here
     if (code == 0x7F) return queue_byte(BACKSPACE_KEY);
     // The other control keys stay their bytes, as DOS delivered them.
@@ -409,10 +409,10 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
             break;
         }
         if (known) continue;
-        if (ctrl && key.wVirtualKeyCode == 'N') {
-            queue_extended(SCAN_INSERT);
-        } else if (ctrl && key.wVirtualKeyCode == 'F') {
-            queue_extended(SCAN_F10);
+        const WORD vk = key.wVirtualKeyCode;
+        const uint8_t stand_in = ctrl && vk >= 'A' && vk <= 'Z' ? stand_in_scan(uint8_t(vk - '@')) : 0;
+        if (stand_in) {
+            queue_extended(stand_in);
         } else if (unit != 0) {
             queue_character(unit);
         } else if (is_pc_extended_scan(key.wVirtualScanCode)) {

@@ -10,6 +10,7 @@ enum State : uint8_t { GROUND, ESCAPE, CSI, CSI_LINUX_F, SS3, UTF8, MOUSE_X10 };
 constexpr uint8_t CTRL_C = 0x03;
 constexpr uint8_t CTRL_F = 0x06;
 constexpr uint8_t CTRL_N = 0x0E;
+constexpr uint8_t CTRL_O = 0x0F;
 constexpr uint8_t CTRL_Z = 0x1A;
 constexpr uint8_t MOUSE_X10_BYTES = 3;  // button, column, row after ESC [ M
 constexpr uint16_t NUMBER_LIMIT = 9999;
@@ -119,14 +120,8 @@ int ground(KeyDecoder& d, uint8_t byte, DecodedKey* out) {
         out[0] = character(BACKSPACE_KEY);
         return 1;
     }
-    // For keyboards without Insert, and terminals that keep F10 for
-    // themselves.
-    if (byte == CTRL_N) {
-        out[0] = extended(SCAN_INSERT);
-        return 1;
-    }
-    if (byte == CTRL_F) {
-        out[0] = extended(SCAN_F10);
+    if (const uint8_t scan = stand_in_scan(byte)) {
+        out[0] = extended(scan);
         return 1;
     }
     if (byte == 0) return 0;  // Ctrl-@ would pass for the start of an extended key
@@ -187,6 +182,14 @@ DecodedKey finish_csi(const KeyDecoder& d, uint8_t final) {
 }
 
 }  // namespace
+
+uint8_t stand_in_scan(uint8_t control_byte) {
+    switch (control_byte) {
+        case CTRL_N: case CTRL_O: return SCAN_INSERT;
+        case CTRL_F: return SCAN_F10;
+        default: return 0;
+    }
+}
 
 void key_decoder_reset(KeyDecoder& d, bool utf8) {
     d = KeyDecoder{};

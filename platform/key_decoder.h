@@ -1,7 +1,7 @@
 // Turns the bytes a terminal sends for key presses into the keys of the
 // PC keyboard: plain character bytes (code page 437), extended keys (a
-// scan code), the interrupt key and the suspend key. Ctrl-N and Ctrl-F
-// stand for Insert and F10. Alt chords (ESC and a key at once), mouse and
+// scan code), the interrupt key and the suspend key. Ctrl-N, Ctrl-O and
+// Ctrl-F stand for Insert and F10 (stand_in_scan). Alt chords (ESC and a key at once), mouse and
 // focus reports and unknown sequences give nothing, each as a whole.
 // Pure: the caller reads the bytes and keeps the time.
 #pragma once
@@ -30,6 +30,12 @@ struct KeyDecoder {
 // How long to wait for the next byte before key_decoder_timeout.
 constexpr int ESCAPE_WAIT_MS = 25;     // after a lone Esc: Esc itself, or a sequence?
 constexpr int SEQUENCE_WAIT_MS = 150;  // the rest of a sequence already begun
+
+// The control keys that stand for extended keys, in every backend: for
+// keyboards without Insert, terminals that keep F10 for themselves, and
+// browsers, which keep Ctrl-N (so Ctrl-O there). Gives the scan code for
+// the control byte (Ctrl-N is 0x0E), or 0 when it stands for none.
+uint8_t stand_in_scan(uint8_t control_byte);
 
 void key_decoder_reset(KeyDecoder& d, bool utf8);
 
