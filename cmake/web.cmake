@@ -30,13 +30,20 @@ endif()
 # self-contained siftsort.html (the .wasm and the font inlined) and a
 # folder for a static host.
 function(web_page_targets)
-  if(NOT BUILD_TESTING)
+  if(BUILD_TESTING)
+    # The runtime takes -fno-exceptions anywhere for no exceptions at all.
+    foreach(target platform_common platform_terminal)
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      list(REMOVE_ITEM options -fno-exceptions)
+      set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endforeach()
+  else()
     target_compile_options(siftsort_core PRIVATE -fno-exceptions)
     set_target_properties(platform_memory PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   target_link_options(siftsort PRIVATE
     -sASYNCIFY -sMODULARIZE=1 -sEXPORT_NAME=SiftSort -sENVIRONMENT=web
-    -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,wasmBinary,ENV,noInitialRun,locateFile,instantiateWasm,onExit,quit
+    -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,wasmBinary,ENV,noInitialRun,locateFile,instantiateWasm
     -sEXPORTED_FUNCTIONS=_main,_web_page_rescue,_web_page_cp437,_web_page_stand_in)
   set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
   set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/page.html ${CMAKE_SOURCE_DIR}/web/page.css

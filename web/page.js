@@ -510,7 +510,6 @@
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      quit: () => {},
     };
     const inlined = document.getElementById('siftsort-wasm');
     if (inlined) config.wasmBinary = fromBase64(inlined.textContent.trim());
@@ -539,6 +538,8 @@
   window.siftsortPage = {
     files: () => new Map(files),
     running: () => running,
+    // Waiting for a key with none typed ahead: the screen is up to date.
+    idle: () => running && waiter !== null && keys.length === 0,
   };
 
   (async function boot() {
