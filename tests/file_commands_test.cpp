@@ -503,6 +503,9 @@ TEST_F(FileCommands, FullDiskLeavesTheOldFile) {
 }
 
 TEST_F(FileCommands, SymbolicLinksStayAndTheirTargetsGetTheContents) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system stores every link as an absolute path";
+#endif
     fs::create_directory("data");
     write_bytes("data/real.ss", {'o', 'l', 'd'});
     fs::create_symlink("data/real.ss", "link.ss");
@@ -566,6 +569,9 @@ TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
 
 #ifndef _WIN32
 TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has one user";
+#endif
     if (geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
     fs::create_directory("shared");
     ASSERT_EQ(0, chmod("shared", 01777));
@@ -584,6 +590,9 @@ TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
 // The user's own file in a folder only root may write: Save, and so Exit,
 // get through.
 TEST_F(FileCommands, SaveOfOnesOwnFileInAFolderOneMayNotWrite) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has one user and no fork";
+#endif
     if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
     ASSERT_EQ(0, chmod(dir.c_str(), 0755));
     fs::create_directory("locked");
