@@ -49,6 +49,13 @@
   let waiter = null;
   const files = new Map();  // name in the working folder -> bytes, as stored
   let db = null;
+  let storageReady = false;
+  let folderMade = false;  // the running program's folder exists
+  const heldKeys = [];
+
+  // The program, compiled once as the page loads, while the stored files
+  // are read; every start instantiates it afresh.
+  const compiledProgram = WebAssembly.compile(fromBase64(document.getElementById('siftsort-wasm').textContent.trim()));
 
   // --- Storage ----------------------------------------------------------------
 
@@ -105,6 +112,7 @@
   }
 
   function fromBase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
     const raw = atob(text);
     const bytes = new Uint8Array(raw.length);
     for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
@@ -352,6 +360,11 @@
 
   function pushKey(key) {
     if (!running) return;
+    // Until the stored files are in the folder, Load could not see them.
+    if (!storageReady) {
+      if (heldKeys.length < TYPE_AHEAD) heldKeys.push(key);
+      return;
+    }
     if (waiter) {
       const wake = waiter;
       waiter = null;
@@ -506,14 +519,19 @@
         module.FS.mkdir(FOLDER);
         module.FS.chdir(FOLDER);
         for (const [name, bytes] of files) writeIntoFolder(module.FS, name, bytes);
+        folderMade = true;
         if (monoAsked) module.ENV.NO_COLOR = '1';
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     };
-    const inlined = document.getElementById('siftsort-wasm');
-    if (inlined) config.wasmBinary = fromBase64(inlined.textContent.trim());
+    config.instantiateWasm = (imports, receive) => {
+      compiledProgram.then((compiled) => WebAssembly.instantiate(compiled, imports))
+        .then((instance) => receive(instance));
+      return {};
+    };
     program = null;
+    folderMade = false;
     window.SiftSort(config).then((module) => {
       program = module;
     });
@@ -543,11 +561,20 @@
   };
 
   (async function boot() {
+    performance.mark('siftsort-script');
     fitScreen();
+    // The program starts at once and draws its first screen; keys wait
+    // for the stored files. A file named in the address is loaded at
+    // start, so then the program waits for them too.
+    if (!fileAsked) startProgram();
     db = await openDb();
     await storeAll();
     await bringBackUnsavedWork();
+    performance.mark('siftsort-storage');
+    if (program && folderMade) for (const [name, bytes] of files) writeIntoFolder(program.FS, name, bytes);
+    storageReady = true;
     listFiles();
-    startProgram();
+    if (fileAsked) startProgram();
+    for (const key of heldKeys.splice(0)) pushKey(key);
   })();
 })();
