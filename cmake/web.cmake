@@ -42,7 +42,7 @@ function(web_page_targets)
     set_target_properties(platform_memory PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   target_link_options(siftsort PRIVATE
-    -sASYNCIFY -sMODULARIZE=1 -sEXPORT_NAME=SiftSort -sENVIRONMENT=web
+    -sASYNCIFY -sASYNCIFY_IMPORTS=page_wait_for_key -sMODULARIZE=1 -sEXPORT_NAME=SiftSort -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,wasmBinary,ENV,noInitialRun,locateFile,instantiateWasm
     -sEXPORTED_FUNCTIONS=_main,_web_page_rescue,_web_page_cp437,_web_page_stand_in)
   set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)

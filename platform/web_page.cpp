@@ -77,8 +77,12 @@ EM_JS(void, page_show, (const uint8_t* memory, int bell), {
 });
 // A key typed ahead, or -1: 0 to 255 a key byte, 256 + scan an extended key.
 EM_JS(int, page_take_key, (), { return Module.page.takeKey(); });
-// Waits for the next key, in the same numbers.
-EM_ASYNC_JS(int, page_wait_for_key, (), { return await Module.page.waitForKey(); });
+// Waits for the next key, in the same numbers: the page wakes the program
+// from its key event itself, with no promise between (an asyncify import,
+// see cmake/web.cmake).
+EM_JS(int, page_wait_for_key, (), {
+    return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
+});
 EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
 EM_JS(void, page_write, (int stream, const char* bytes, size_t count), {
     Module.page.write(stream, HEAPU8.slice(bytes, bytes + count));

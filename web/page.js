@@ -45,6 +45,8 @@
   let spans = [];
   const shown = new Uint8Array(CELL_BYTES);
   let drawnOnce = false;
+  let syncPending = false;
+  const lookClasses = Array.from({ length: 256 }, (_, a) => 'a' + hex2(a));
   const keys = [];
   let waiter = null;
   const files = new Map();  // name in the working folder -> bytes, as stored
@@ -326,11 +328,16 @@
     return text;
   }
 
-  // The Y and N keys show only while a question waits for them.
-  function showQuestionKeys(cells) {
-    let asking = false;
-    for (let r = 0; r < ROWS && !asking; ++r) asking = /\(y\/n\)|y\/N/i.test(rowText(cells, r));
-    document.body.classList.toggle('asking', asking);
+  // The Y and N keys show only while a question waits for them: the rows
+  // that ask, kept up to date as rows change.
+  const askingRows = new Set();
+
+  function showQuestionKeys(cells, changedRows) {
+    for (const r of changedRows) {
+      if (/\(y\/n\)|y\/N/i.test(rowText(cells, r))) askingRows.add(r);
+      else askingRows.delete(r);
+    }
+    document.body.classList.toggle('asking', askingRows.size > 0);
   }
 
   function flash() {
@@ -368,7 +375,11 @@
     if (waiter) {
       const wake = waiter;
       waiter = null;
-      wake(key);
+      try {
+        wake(key);  // the program runs now, up to its next wait for a key
+      } catch (error) {
+        if (!(error && error.name === 'ExitStatus')) throw error;  // Exit ends it so
+      }
     } else if (keys.length < TYPE_AHEAD) {
       keys.push(key);
     }
@@ -466,12 +477,18 @@
       running = true;
     },
     show(cells, bell) {
+      const changedRows = [];
       for (let i = 0; i < ROWS * COLS; ++i) {
         const ch = cells[2 * i];
         const attribute = cells[2 * i + 1];
-        if (drawnOnce && ch === shown[2 * i] && attribute === shown[2 * i + 1]) continue;
-        spans[i].textContent = glyphs[ch];
-        spans[i].className = 'a' + hex2(attribute);
+        const newChar = !drawnOnce || ch !== shown[2 * i];
+        const newLook = !drawnOnce || attribute !== shown[2 * i + 1];
+        if (!newChar && !newLook) continue;
+        // Each write costs the page a style or layout change: only what differs.
+        if (newChar) spans[i].textContent = glyphs[ch];
+        if (newLook) spans[i].className = lookClasses[attribute];
+        const row = (i / COLS) | 0;
+        if (changedRows[changedRows.length - 1] !== row) changedRows.push(row);
       }
       shown.set(cells);
       if (!drawnOnce) {
@@ -480,15 +497,22 @@
         if (window.performance && performance.mark) performance.mark('siftsort-first-frame');
       }
       if (bell) flash();
-      showQuestionKeys(cells);
-      syncFolder();
+      showQuestionKeys(cells, changedRows);
+      // The folder is looked at once the screen is up to date.
+      if (!syncPending) {
+        syncPending = true;
+        setTimeout(() => {
+          syncPending = false;
+          syncFolder();
+        }, 0);
+      }
     },
     takeKey() {
       return keys.length ? keys.shift() : -1;
     },
-    waitForKey() {
-      if (keys.length) return Promise.resolve(keys.shift());
-      return new Promise((resolve) => { waiter = resolve; });
+    // Called only when takeKey found none.
+    waitForKey(wake) {
+      waiter = wake;
     },
     ended(status) {
       running = false;

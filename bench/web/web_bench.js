@@ -22,6 +22,7 @@ const RUNS = Number(process.env.RUNS || 15);
 const KEYS = Number(process.env.KEYS || 60);
 const page = path.resolve(process.argv[2] || 'build-web/siftsort.html');
 const reference = path.join(__dirname, 'reference.html');
+const key = (name, code, text) => ({ key: name, code: name === ' ' ? 'Space' : name, windowsVirtualKeyCode: code, ...(text ? { text } : {}) });
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
@@ -35,16 +36,15 @@ async function firstFrame(browser, url) {
   return ms;
 }
 
-// The keys alternate so that each one changes the screen: on the page the
-// menu opens (F10) and closes (Esc), on the reference the highlight moves.
+// Down and Up in turn move the bar between two criteria on both.
 async function latencies(browser, url, keys, ready, first) {
   const tab = await browser.newPage();
   await tab.goto(url);
   await tab.waitForFunction(ready, { timeout: 10000 });
   const cdp = await tab.target().createCDPSession();
-  for (const key of first) {
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  for (const pressed of first) {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...pressed });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...pressed });
     await tab.waitForFunction(ready, { timeout: 10000 });
   }
   const got = [];
@@ -64,9 +64,9 @@ async function latencies(browser, url, keys, ready, first) {
         observer.observe(document.getElementById('screen'), { subtree: true, childList: true, attributes: true, characterData: true });
       });
     });
-    const key = keys[i % keys.length];
-    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    const pressed = keys[i % keys.length];
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...pressed });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...pressed });
     got.push(await tab.evaluate(() => window.benchLatency));
     await tab.waitForFunction(ready, { timeout: 10000 });
   }
@@ -96,17 +96,19 @@ function gzipped(file) {
     frames.page.push(await firstFrame(browser, pageUrl));
     frames.reference.push(await firstFrame(browser, referenceUrl));
   }
-  const F10 = { key: 'F10', code: 'F10', windowsVirtualKeyCode: 121 };
-  const ESC = { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 };
-  const DOWN = { key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40 };
-  const RIGHT = { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 };
+  const DOWN = key('ArrowDown', 40);
+  const UP = key('ArrowUp', 38);
   const pageReady = () => window.siftsortPage && window.siftsortPage.idle();
-  // The page's start notice goes with a first key, not measured.
-  const SPACE = { key: ' ', code: 'Space', text: ' ', windowsVirtualKeyCode: 32 };
-  const onPage = await latencies(browser, pageUrl, [F10, ESC], pageReady, [SPACE]);
-  const onReference = await latencies(browser, referenceUrl, [DOWN, RIGHT], () => window.benchIdle && window.benchIdle(), []);
+  // On the page, first (not measured) the start notice goes and two
+  // criteria are made: Insert, Enter, Enter, Enter, twice.
+  const SPACE = key(' ', 32, ' ');
+  const INSERT = key('Insert', 45);
+  const ENTER = key('Enter', 13, '\r');
+  const setup = [SPACE, INSERT, ENTER, ENTER, ENTER, INSERT, ENTER, ENTER, ENTER];
+  const onPage = await latencies(browser, pageUrl, [DOWN, UP], pageReady, setup);
+  const onReference = await latencies(browser, referenceUrl, [DOWN, UP], () => window.benchIdle && window.benchIdle(), []);
   for (const run of [onPage, onReference]) {
-    if (run.got.some(Number.isNaN)) throw new Error('a key changed nothing on the screen');
+    if (run.got.some(Number.isNaN)) throw new Error('a key changed nothing on the screen: ' + run.got.slice(0, 6));
   }
   await browser.close();
 

@@ -152,6 +152,8 @@ async function sameBytesSession(page, type, insert, name) {
 }
 
 async function storedFile(page, name) {
+  // The page stores what the program wrote just after the screen is drawn.
+  await page.waitForFunction((n) => window.siftsortPage.files().has(n), { timeout: WAIT_MS }, name).catch(() => {});
   const bytes = await page.evaluate((n) => {
     const file = window.siftsortPage.files().get(n);
     return file ? Array.from(file) : null;
