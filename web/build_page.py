@@ -6,6 +6,7 @@ works from file://, and OUT/site/ for a static host (index.html, the
 same page, with the font's licence beside it)."""
 import argparse
 import base64
+import html
 import os
 import re
 import shutil
@@ -37,9 +38,21 @@ def subset_font(font):
         return open(out, 'rb').read()
 
 
+def font_licence():
+    """The font's licence as packaging/copyright gives it, for the page."""
+    text = open(os.path.join(ROOT, 'packaging', 'copyright'), encoding='utf-8').read()
+    stanza = text.split('License: bitstream-vera', 1)
+    if len(stanza) < 2:
+        sys.exit('build_page.py: packaging/copyright names no licence for the font')
+    lines = [line[1:] if line.startswith(' ') else line for line in stanza[1].strip('\n').split('\n')]
+    body = '\n'.join('' if line == '.' else line for line in lines)
+    return html.escape('Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved. Bitstream Vera is a trademark '
+                       'of Bitstream, Inc. DejaVu changes are in public domain.\n\n' + body)
+
+
 def fill(template, values):
     # One pass, so that nothing a value holds is taken for a placeholder.
-    return re.sub(r'@(FONT|CSS|JS|WASM|VERSION)@', lambda m: values[m.group(1)], template)
+    return re.sub(r'@(FONT|CSS|JS|WASM|VERSION|FONT_LICENCE)@', lambda m: values[m.group(1)], template)
 
 
 def main():
@@ -66,6 +79,7 @@ def main():
         'FONT': font,
         'CSS': css,
         'VERSION': args.version,
+        'FONT_LICENCE': font_licence(),
         'WASM': '<script type="application/octet-stream" id="siftsort-wasm">%s</script>' % wasm,
         'JS': loader + '\n' + page_js,
     })

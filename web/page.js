@@ -354,12 +354,14 @@
     const side = window.innerWidth >= 1000 ? 330 : 0;
     const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - 8 - side;
     const height = window.innerHeight - bar - 8;
-    const byWidth = width / (COLS * ADVANCE_EM);
-    const byHeight = height / (ROWS * LINE_EM);
-    // A whole number of pixels per row, so the lines of boxes join.
-    const line = Math.max(8, Math.floor(Math.min(byWidth, byHeight) * LINE_EM));
-    screenBox.style.fontSize = (line / LINE_EM) + 'px';
-    screenBox.style.setProperty('--line', line + 'px');
+    // Whole pixels per cell and per row: the glyphs' advance then fills
+    // each cell exactly and lines of boxes join; a glyph a little taller
+    // than its row is cut at the row's edge.
+    const cell = Math.max(5, Math.floor(Math.min(width / COLS, (height / ROWS) * ADVANCE_EM / LINE_EM)));
+    const size = cell / ADVANCE_EM;
+    screenBox.style.fontSize = size + 'px';
+    screenBox.style.setProperty('--cell', cell + 'px');
+    screenBox.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
   }
   window.addEventListener('resize', fitScreen);
 
@@ -494,7 +496,10 @@
       if (!drawnOnce) {
         drawnOnce = true;
         document.body.classList.add('started');
-        if (window.performance && performance.mark) performance.mark('siftsort-first-frame');
+        performance.mark('siftsort-first-frame');
+        // The page's first layout, once the cells are there: sized to the
+        // window before anything is painted.
+        fitScreen();
       }
       if (bell) flash();
       showQuestionKeys(cells, changedRows);
@@ -586,7 +591,6 @@
 
   (async function boot() {
     performance.mark('siftsort-script');
-    fitScreen();
     // The program starts at once and draws its first screen; keys wait
     // for the stored files. A file named in the address is loaded at
     // start, so then the program waits for them too.
