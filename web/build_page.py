@@ -33,7 +33,7 @@ def subset_font(font):
         out = os.path.join(tmp, 'screen.woff')
         unicodes = ','.join('U+%04X' % p for p in cp437_code_points())
         subprocess.run(['pyftsubset', font, '--unicodes=' + unicodes, '--flavor=woff',
-                        '--layout-features=', '--no-hinting', '--desubroutinize',
+                        '--layout-features=', '--no-hinting', '--desubroutinize', '--drop-tables+=FFTM',
                         '--name-IDs=0,1,2,3,4,5,6,13,14', '--output-file=' + out], check=True)
         return open(out, 'rb').read()
 
