@@ -186,9 +186,10 @@ async function loadFile(page, name) {
 const KEYS = {
   Space: 'c20', F10: 'x44', Enter: 'c0d', Escape: 'c1b', ArrowDown: 'x50', i: 'c69', h: 'c68', l: 'c6c', x: 'c78',
 };
+// The first two are also the unit tests' stored snapshots (in colour).
 const SCREENS = [
-  ['the start notice', []],
-  ['the main screen', ['Space']],
+  ['the start notice', [], 'about_page'],
+  ['the main screen', ['Space'], 'main_screen'],
   ['the menu', ['Space', 'F10']],
   ['the object screen', ['Space', 'F10', 'i', 'Enter']],
   ['the help page', ['Space', 'F10', 'h', 'Enter']],
@@ -198,13 +199,17 @@ const SCREENS = [
 async function screensEqualMemoryBackend(browser) {
   for (const mode of ['colour', 'mono']) {
     const context = await browser.createBrowserContext();
-    for (const [what, keys] of SCREENS) {
+    for (const [what, keys, stored] of SCREENS) {
       const page = await open(context, FILE_URL + (mode === 'mono' ? '?mono' : ''));
       for (const key of keys) await page.keyboard.press(key);
       await idle(page);
       const expected = execFileSync(screenDump, [mode, ...keys.map((k) => KEYS[k])], { encoding: 'utf8' });
       const shown = await domSnapshot(page);
       assert.strictEqual(shown, expected, what + ' in ' + mode + ': the page\'s cells differ from the memory backend\'s');
+      if (stored && mode === 'colour') {
+        const snapshot = fs.readFileSync(path.join(__dirname, '..', 'snapshots', stored + '.txt'), 'utf8');
+        assert.strictEqual(shown, snapshot, what + ': the page\'s cells differ from tests/snapshots/' + stored + '.txt');
+      }
       await page.close();
     }
     await context.close();

@@ -43,7 +43,10 @@ const TABLE = [
   { keys: 'ctrl+o', reaches: true, check: addsACriterion, why: 'the Insert alternative' },
   { keys: 'F10', reaches: true, check: opensTheMenu },
   { keys: 'ctrl+f', reaches: true, check: opensTheMenu, why: 'the F10 alternative' },
+  { keys: 'F1', reaches: true, check: async () => {}, why: 'the page keeps it from the browser: no help tab' },
   { keys: 'ctrl+c', reaches: false, why: 'copies; the program must go on' },
+  { keys: 'ctrl+Tab', reaches: false, why: 'the browser keeps it: the next tab' },
+  { keys: 'ctrl+Next', reaches: false, why: 'the browser keeps it: Ctrl-PgDn, the next tab' },
   { keys: 'ctrl+n', reaches: false, opensWindow: true, why: 'the browser keeps it: a new window' },
   { keys: 'ctrl+t', reaches: false, opensWindow: true, why: 'the browser keeps it: a new tab' },
 ];
