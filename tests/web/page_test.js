@@ -335,6 +335,60 @@ async function unsavedWorkComesBack(browser) {
   await context.close();
 }
 
+// The key bar, for touch screens: Ins adds a criterion, Y and N show
+// only while a question waits, and Y answers it.
+async function keyBar(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  const visible = (selector) => page.$eval(selector, (e) => e.offsetParent !== null);
+  await page.click('#keybar [data-key="Escape"]');  // any key ends the start notice
+  await waitFor(page, '╡ Press <F10> For Menu ╞');
+  await page.click('#keybar [data-key="Insert"]');
+  await typists.text(page, 'Tapped');
+  await page.click('#keybar [data-key="Enter"]');
+  await page.click('#keybar [data-key="Enter"]');
+  await page.click('#keybar [data-key="Enter"]');
+  await waitCells(page, 9, 10, 'Tapped');
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), false, 'Y shows with no question');
+  await page.click('#keybar [data-key="F10"]');
+  await typists.keys(page, 'w');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), true, 'no Y while Wipe asks');
+  await page.click('#keybar [data-key="y"]');
+  await page.waitForFunction(() => !document.querySelectorAll('#screen .row')[9].textContent.includes('Tapped'),
+    { timeout: WAIT_MS });
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), false, 'Y stays after the question');
+  await context.close();
+}
+
+// The whole screen fits a window of 640 pixels and a phone held sideways;
+// a narrower window says so instead.
+async function screenFitsTheWindow(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  const sizes = [
+    [{ width: 640, height: 480 }, false],
+    [{ width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true }, false],
+    [{ width: 390, height: 844, isMobile: true, hasTouch: true }, true],
+  ];
+  for (const [view, narrow] of sizes) {
+    await page.setViewport(view);
+    await page.waitForFunction((n) => document.body.classList.contains('narrow') === n, { timeout: WAIT_MS }, narrow);
+    const fit = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const note = document.getElementById('narrow-note');
+      return { right: box.right, bottom: box.bottom, note: note.offsetParent !== null, w: innerWidth, h: innerHeight };
+    });
+    const where = view.width + ' x ' + view.height;
+    assert.strictEqual(fit.note, narrow, where + ': the narrow-window note');
+    if (!narrow) assert.ok(fit.right <= fit.w && fit.bottom <= fit.h, where + ': the screen does not fit: ' + JSON.stringify(fit));
+  }
+  await context.close();
+}
+
 // --- Running ----------------------------------------------------------------------
 
 function serve(dir) {
@@ -370,6 +424,8 @@ function serve(dir) {
     ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
     ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
     ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
+    ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
+    ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
   ];
   let failed = 0;
   for (const [what, run] of cases) {
