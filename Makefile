@@ -5,10 +5,13 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 WINDOWS_BUILD := build-windows
+WEB_BUILD := build-web
+WEB_TEST_BUILD := build-web-tests
 
 .PHONY: all setup build run test test-asan fuzz random-keys install clean
 .PHONY: setup-package package package-windows test-package
 .PHONY: setup-windows windows test-windows
+.PHONY: setup-web web test-web
 
 all: build
 
@@ -58,11 +61,33 @@ windows: setup-windows
 test-windows: build windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
+# The page: Debian's emscripten builds the program into one
+# self-contained siftsort.html (works from file://) and a folder for a
+# static host. emcc finds its Node modules (acorn) through NODE_PATH.
+WEB_PACKAGES := emscripten binaryen fonts-dejavu-core python3-fonttools chromium xvfb xdotool
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+setup-web: setup
+	@bash scripts/setup.sh $(WEB_PACKAGES)
+
+web: setup-web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page: $(WEB_BUILD)/siftsort.html; for a static host: $(WEB_BUILD)/site/"
+
+# The unit tests built for wasm and run under Node, then the page in
+# Chromium: headless, and headed under Xvfb for the keys a browser keeps.
+test-web: build web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
+	ctest --test-dir $(WEB_TEST_BUILD) --output-on-failure -j $(JOBS)
+	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)
 
 # Packaging: the Debian package and the Windows zip, named with the
 # project version of CMakeLists.txt.

@@ -26,6 +26,7 @@
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 
 static_assert(FOREGROUND_BLUE == 0x01 && FOREGROUND_INTENSITY == 0x08 && BACKGROUND_BLUE == 0x10 &&

@@ -18,7 +18,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/random.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +195,10 @@ bool open_place(const char* path, Place& place) {
 }
 
 bool random_bytes(uint8_t* out, size_t count) {
+#ifdef __EMSCRIPTEN__
+    // Its C library has getentropy but no getrandom.
+    return count <= 256 && getentropy(out, count) == 0;
+#else
     size_t done = 0;
     while (done < count) {
         const ssize_t n = getrandom(out + done, count - done, 0);
@@ -210,6 +216,7 @@ bool random_bytes(uint8_t* out, size_t count) {
     }
     close(fd);
     return done == count;
+#endif
 }
 
 // Creates a new, empty file in the folder that only this user can read,
@@ -268,8 +275,13 @@ void sync_directory(int dir) {
 
 // The mode a new file gets: 0666 less the umask.
 mode_t new_file_mode() {
-    const mode_t mask = umask(0);
+    mode_t mask = umask(0);
     umask(mask);
+#ifdef __EMSCRIPTEN__
+    // Its runtime starts with 0777, which no one set and which would make
+    // every new file unreadable: read it as a shell's usual 022.
+    if (mask == 0777) mask = 022;
+#endif
     return 0666 & ~mask;
 }
 

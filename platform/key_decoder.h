@@ -1,8 +1,8 @@
 // Turns the bytes a terminal sends for key presses into the keys of the
 // PC keyboard: plain character bytes (code page 437), extended keys (a
-// scan code), the interrupt key and the suspend key. Ctrl-N and Ctrl-F
-// stand for Insert and F10. Alt chords (ESC and a key at once), mouse and
-// focus reports and unknown sequences give nothing, each as a whole.
+// scan code), the interrupt key and the suspend key. Ctrl-N, Ctrl-O and
+// Ctrl-F stand for Insert and F10 (stand_in_scan in keys.h). Alt chords
+// (ESC and a key at once), mouse and focus reports and unknown sequences give nothing, each as a whole.
 // Pure: the caller reads the bytes and keeps the time.
 #pragma once
 

@@ -25,11 +25,13 @@ constexpr uint8_t SCAN_DELETE = 0x53;
 constexpr uint8_t SCAN_F11 = 0x85;
 constexpr uint8_t SCAN_F12 = 0x86;
 
-// For keyboards without Insert, and terminals that keep F10 for
-// themselves, Ctrl-N stands for Insert and Ctrl-F for F10: the scan code a
+// In every backend, for keyboards without Insert, terminals that keep F10
+// for themselves, and browsers, which keep Ctrl-N (hence Ctrl-O as well):
+// Ctrl-N and Ctrl-O stand for Insert and Ctrl-F for F10. The scan code a
 // control byte stands for, or 0.
 constexpr uint8_t CTRL_N = 0x0E;
+constexpr uint8_t CTRL_O = 0x0F;
 constexpr uint8_t CTRL_F = 0x06;
 constexpr uint8_t stand_in_scan(uint8_t control) {
-    return control == CTRL_N ? SCAN_INSERT : control == CTRL_F ? SCAN_F10 : 0;
+    return control == CTRL_N || control == CTRL_O ? SCAN_INSERT : control == CTRL_F ? SCAN_F10 : 0;
 }

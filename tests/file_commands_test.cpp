@@ -572,6 +572,9 @@ TEST_F(FileCommands, FullDiskLeavesTheOldFile) {
 }
 
 TEST_F(FileCommands, SymbolicLinksStayAndTheirTargetsGetTheContents) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system stores every link as an absolute path";
+#endif
     fs::create_directory("data");
     write_bytes("data/real.ss", {'o', 'l', 'd'});
     fs::create_symlink("data/real.ss", "link.ss");
@@ -640,6 +643,9 @@ TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
 
 #ifndef _WIN32
 TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has one user";
+#endif
     if (geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
     fs::create_directory("shared");
     ASSERT_EQ(0, chmod("shared", 01777));
@@ -658,6 +664,9 @@ TEST_F(FileCommands, SaveRefusesALinkSomeoneElsePlantedInASharedFolder) {
 // The user's own file in a folder they may not write: Save, and so Exit,
 // get through.
 TEST_F(FileCommands, SaveOfOnesOwnFileInAFolderOneMayNotWrite) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has one user and no fork";
+#endif
     ASSERT_EQ(0, chmod(dir.c_str(), 0755));
     fs::create_directory("locked");
     write_bytes("locked/plan.ss", {'o', 'l', 'd'});

@@ -103,7 +103,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"sequence cut short is dropped", {"\x1b[", "A"}, "c:41"},
         {"SS3 cut short is dropped", {"\x1bO", "A"}, "c:41"},
         {"character cut short is dropped", {"\xc3", "a"}, "c:61"},
-        {"Ctrl-N is Insert, Ctrl-F is F10", {"\x0e\x06"}, "x:52 x:44"},
+        {"Ctrl-N and Ctrl-O are Insert, Ctrl-F is F10", {"\x0e\x0f\x06"}, "x:52 x:52 x:44"},
         {"Ctrl-C", {"\x03"}, "INT"},
         {"Ctrl-C inside a sequence still counts", {"\x1b[1\x03"}, "INT"},
         {"Ctrl-Z", {"\x1a"}, "SUSP"},

@@ -23,8 +23,9 @@ const char USAGE[] =
     "\n"
     "Keys: Up and Down move, Insert adds, Enter edits, Delete removes, F10 opens\n"
     "the menu, Esc goes back, Ctrl-C ends the program without saving.\n"
-    "Ctrl-N does what Insert does and Ctrl-F what F10 does, for keyboards\n"
-    "without Insert and terminals that keep F10 for themselves.\n"
+    "Ctrl-N or Ctrl-O does what Insert does and Ctrl-F what F10 does, for\n"
+    "keyboards without Insert and terminals that keep F10 for themselves\n"
+    "(a browser keeps Ctrl-N: there, Ctrl-O).\n"
     "\n"
     "The manual: man siftsort. The companion command: siftsort-tool --help.\n";
 

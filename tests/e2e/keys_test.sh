@@ -35,8 +35,8 @@ e2e_wait_cells 9 $NAME_COL 40 "Price"
 e2e_keys Enter Enter Enter
 e2e_wait_cells 9 55 11 "├────♦────┤"
 
-e2e_step "in a field: Ctrl-N switches to overwriting, Ctrl-F types nothing"
-e2e_keys C-n
+e2e_step "Ctrl-O adds one too; in a field: Ctrl-N switches to overwriting, Ctrl-F types nothing"
+e2e_keys C-o
 e2e_type "abc"
 e2e_wait_cells 10 $NAME_COL 40 "abc"
 e2e_keys Left Left C-n

@@ -1,0 +1,58 @@
+# The browser build, included by the top CMakeLists.txt under emcmake:
+# the program as one page (web/), and with BUILD_TESTING the unit tests
+# for Node on the in-memory file system.
+set(FILES_SOURCE platform/files.cpp)
+set(FILE_CALLS_SOURCE platform/file_calls.cpp)
+
+# Node 20 has a fetch of its own, which the generated loader mistakes for
+# a browser's.
+find_program(NODE_PROGRAM node REQUIRED)
+set(WEB_NODE ${NODE_PROGRAM} --no-experimental-fetch)
+
+if(BUILD_TESTING)
+  # The tests end flows by throwing (the memory backend's exits).
+  add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
+  add_link_options(-sDISABLE_EXCEPTION_CATCHING=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${WEB_NODE})
+  set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources")
+  if(NOT EXISTS ${GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "${GOOGLETEST_SOURCE} is missing: install googletest")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
+endif()
+
+# The page: siftsort.js and siftsort.wasm from the link, then one
+# self-contained siftsort.html (the .wasm and the font inlined) and a
+# folder for a static host.
+function(web_page_targets)
+  if(BUILD_TESTING)
+    # The runtime takes -fno-exceptions anywhere for no exceptions at all.
+    foreach(target platform_common platform_terminal)
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      list(REMOVE_ITEM options -fno-exceptions)
+      set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endforeach()
+  else()
+    target_compile_options(siftsort_core PRIVATE -fno-exceptions)
+    set_target_properties(platform_memory PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  target_link_options(siftsort PRIVATE
+    -sASYNCIFY -sASYNCIFY_IMPORTS=page_wait_for_key -sMODULARIZE=1 -sEXPORT_NAME=SiftSort -sENVIRONMENT=web
+    -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,ENV -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,wasmBinary,ENV,noInitialRun,locateFile,instantiateWasm
+    -sEXPORTED_FUNCTIONS=_main,_web_page_rescue,_web_page_cp437,_web_page_stand_in)
+  set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+  set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/page.html ${CMAKE_SOURCE_DIR}/web/page.css
+    ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/build_page.py
+    ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/siftsort.html ${CMAKE_BINARY_DIR}/site/index.html
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/build_page.py --font ${FONT}
+      --js $<TARGET_FILE:siftsort> --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
+    DEPENDS siftsort ${PAGE_SOURCES} ${FONT}
+    COMMENT "Assembling the page")
+  add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/siftsort.html)
+endfunction()

@@ -1,0 +1,445 @@
+// The page end to end in Debian's Chromium (headless), from file:// and
+// from a server on localhost: the same-bytes session through key events
+// and through text input events, the cells against the memory backend's
+// for the same keys, the files kept in the browser, the address's
+// parameters, Exit, and unsaved work kept when the page goes.
+//   node tests/web/page_test.js PAGE.html SITE_DIR NATIVE.ss SCREEN_DUMP
+'use strict';
+
+const assert = require('assert');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
+if (!screenDump) {
+  console.error('usage: node page_test.js PAGE.html SITE_DIR NATIVE.ss SCREEN_DUMP');
+  process.exit(2);
+}
+const nativeBytes = fs.readFileSync(nativeFile);
+const FILE_URL = 'file://' + path.resolve(pageFile);
+const WAIT_MS = 10000;
+const pageErrors = [];  // errors thrown in any page, checked after each case
+
+// --- The page ------------------------------------------------------------------
+
+async function idle(page) {
+  await page.waitForFunction(() => window.siftsortPage && window.siftsortPage.idle(), { timeout: WAIT_MS });
+}
+
+async function open(context, url) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.classList.contains('started'), { timeout: WAIT_MS });
+  await idle(page);
+  return page;
+}
+
+function rowsOf(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#screen .row')].map((row) => row.textContent));
+}
+
+// The screen read from the DOM, as the memory backend's snapshots write
+// it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex.
+function domSnapshot(page) {
+  return page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#screen .row')];
+    const text = rows.map((row) => row.textContent);
+    const looks = rows.map((row) => [...row.children].map((cell) => cell.className.slice(1)).join(''));
+    return text.join('\n') + '\n\n' + looks.join('\n') + '\n';
+  });
+}
+
+async function waitFor(page, text) {
+  try {
+    await page.waitForFunction((t) => [...document.querySelectorAll('#screen .row')].some((r) => r.textContent.includes(t)),
+      { timeout: WAIT_MS }, text);
+  } catch (e) {
+    throw new Error('the screen never showed "' + text + '":\n' + (await rowsOf(page)).join('\n'));
+  }
+}
+
+async function waitCells(page, row, col, text) {
+  try {
+    await page.waitForFunction((r, c, t) => {
+      const shown = document.querySelectorAll('#screen .row')[r].textContent;
+      return shown.slice(c, c + t.length) === t;
+    }, { timeout: WAIT_MS }, row, col, text);
+  } catch (e) {
+    throw new Error('row ' + row + ' never showed "' + text + '" at ' + col + ':\n' + (await rowsOf(page)).join('\n'));
+  }
+}
+
+// Typing: each character as a key event, or all of it as text input
+// (what an input method or a phone keyboard sends).
+const typists = {
+  async keys(page, text) {
+    const cdp = await page.target().createCDPSession();
+    for (const ch of text) {
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+    }
+    await cdp.detach();
+  },
+  async text(page, text) {
+    await page.focus('#typing');
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Input.insertText', { text });
+    await cdp.detach();
+  },
+};
+
+// The session of tests/e2e/same_bytes_session.sh, saving under `name`.
+// `insert` is the key that adds a row: Insert, or its stand-in Ctrl-O.
+async function sameBytesSession(page, type, insert, name) {
+  const press = async (key) => {
+    const [modifier, plain] = key.includes('+') ? key.split('+') : [null, key];
+    if (modifier) await page.keyboard.down(modifier);
+    await page.keyboard.press(plain);
+    if (modifier) await page.keyboard.up(modifier);
+  };
+  const steps = async (n) => {
+    for (; n > 0; --n) await press('ArrowRight');
+    for (; n < 0; ++n) await press('ArrowLeft');
+    await press('Enter');
+  };
+  await waitFor(page, '<Press any key>');
+  await press('Space');
+  await waitFor(page, '╡ Press <F10> For Menu ╞');
+  const criteria = [[9, 'Größe', '+', 2], [10, 'Prix à payer', '-', -1], [11, 'Lärm', '-', 4], [12, 'Ruhe', '+', -4]];
+  for (const [row, criterion, sign, priority] of criteria) {
+    await press(insert);
+    await type(page, criterion);
+    await waitCells(page, row, 10, criterion);
+    await press('Enter');
+    if (sign === '-') await type(page, '-');
+    await press('Enter');
+    await steps(priority);
+    await waitCells(page, row, 52, sign);
+  }
+  await press('ArrowDown');
+  await press('Delete');
+  await waitCells(page, 10, 10, 'Lärm');
+  await waitCells(page, 11, 10, 'Ruhe');
+  await press('F10');
+  await type(page, 'i');
+  await press('Enter');
+  await waitFor(page, '╡ Press <ESC> To Return ╞');
+  for (const [object, ...ratings] of [['Café Noir', 5, 2, 3], ['Thé', 1, 4, 4], ['Zebra ½', 3, 3, 1]]) {
+    await press(insert);
+    await type(page, object);
+    await waitCells(page, 6, 12, object);
+    await press('Enter');
+    for (const r of ratings) await steps(r - 3);
+  }
+  await waitFor(page, 'Ranking :');
+  await press('Escape');
+  await waitFor(page, '╡ Press <F10> For Menu ╞');
+  await press('F10');
+  await type(page, 's');
+  await press('Enter');
+  await waitFor(page, 'Enter file name');
+  await type(page, name);
+  await waitFor(page, name);
+  await press('Enter');
+  await waitCells(page, 5, 9, name);
+  await idle(page);
+}
+
+async function storedFile(page, name) {
+  // The page stores what the program wrote just after the screen is drawn.
+  await page.waitForFunction((n) => window.siftsortPage.files().has(n), { timeout: WAIT_MS }, name).catch(() => {});
+  const bytes = await page.evaluate((n) => {
+    const file = window.siftsortPage.files().get(n);
+    return file ? Array.from(file) : null;
+  }, name);
+  return bytes && Buffer.from(bytes);
+}
+
+async function expectNativeBytes(page, name, what) {
+  const saved = await storedFile(page, name);
+  assert.ok(saved, what + ': nothing was saved under ' + name);
+  assert.strictEqual(saved.length, 1811, what + ': the file is ' + saved.length + ' bytes');
+  assert.ok(saved.equals(nativeBytes), what + ': the saved bytes differ from the native build\'s');
+}
+
+// Load under a name, as the menu's Load does it.
+async function loadFile(page, name) {
+  await page.keyboard.press('F10');
+  await typists.keys(page, 'l');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Enter file name');
+  await typists.keys(page, name);
+  await page.keyboard.press('Enter');
+  await idle(page);
+}
+
+// --- Cases ------------------------------------------------------------------------
+
+// The screens whose cells must equal the memory backend's: the keys, as
+// the page presses them and as the dump program takes them.
+const KEYS = {
+  Space: 'c20', F10: 'x44', Enter: 'c0d', Escape: 'c1b', ArrowDown: 'x50', i: 'c69', h: 'c68', l: 'c6c', x: 'c78',
+};
+// The first two are also the unit tests' stored snapshots (in colour).
+const SCREENS = [
+  ['the start notice', [], 'about_page'],
+  ['the main screen', ['Space'], 'main_screen'],
+  ['the menu', ['Space', 'F10']],
+  ['the object screen', ['Space', 'F10', 'i', 'Enter']],
+  ['the help page', ['Space', 'F10', 'h', 'Enter']],
+  ['a file notice', ['Space', 'F10', 'l', 'Enter', 'x', 'Enter']],
+];
+
+async function screensEqualMemoryBackend(browser) {
+  for (const mode of ['colour', 'mono']) {
+    const context = await browser.createBrowserContext();
+    for (const [what, keys, stored] of SCREENS) {
+      const page = await open(context, FILE_URL + (mode === 'mono' ? '?mono' : ''));
+      for (const key of keys) await page.keyboard.press(key);
+      await idle(page);
+      const expected = execFileSync(screenDump, [mode, ...keys.map((k) => KEYS[k])], { encoding: 'utf8' });
+      const shown = await domSnapshot(page);
+      assert.strictEqual(shown, expected, what + ' in ' + mode + ': the page\'s cells differ from the memory backend\'s');
+      if (stored && mode === 'colour') {
+        const snapshot = fs.readFileSync(path.join(__dirname, '..', 'snapshots', stored + '.txt'), 'utf8');
+        assert.strictEqual(shown, snapshot, what + ': the page\'s cells differ from tests/snapshots/' + stored + '.txt');
+      }
+      await page.close();
+    }
+    await context.close();
+  }
+}
+
+async function sameBytesThroughKeyEvents(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, url);
+  await sameBytesSession(page, typists.keys, 'Insert', 'café.ss');
+  await expectNativeBytes(page, 'café.ss', 'key events at ' + url);
+
+  // Kept across a reload, and Load reads it back.
+  await page.reload();
+  await page.waitForFunction(() => document.body.classList.contains('started'), { timeout: WAIT_MS });
+  await idle(page);
+  const listed = await page.$$eval('#file-list a', (links) => links.map((a) => a.textContent));
+  assert.deepStrictEqual(listed, ['café.ss'], 'the file list after a reload');
+  await page.keyboard.press('Space');
+  await loadFile(page, 'café.ss');
+  await waitCells(page, 9, 10, 'Größe');
+  await waitCells(page, 5, 9, 'café.ss');
+  await context.close();
+}
+
+async function sameBytesThroughTextInput(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  await sameBytesSession(page, typists.text, 'Control+o', 'café.ss');
+  await expectNativeBytes(page, 'café.ss', 'text input with Ctrl-O for Insert');
+
+  // Download gives the same bytes.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'siftsort-downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.click('#file-list a');
+  const downloaded = path.join(downloads, 'café.ss');
+  for (let waited = 0; !fs.existsSync(downloaded) && waited < WAIT_MS; waited += 100) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(fs.existsSync(downloaded), 'the download gave no café.ss: ' + fs.readdirSync(downloads));
+  assert.ok(fs.readFileSync(downloaded).equals(nativeBytes), 'the downloaded file differs from the native build\'s');
+  fs.rmSync(downloads, { recursive: true });
+  await context.close();
+}
+
+async function fileFromComputerAndAddress(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  const upload = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'siftsort-upload-')), 'brought.ss');
+  fs.writeFileSync(upload, nativeBytes);
+  const input = await page.$('#open-file');
+  await input.uploadFile(upload);
+  await page.waitForFunction(() => window.siftsortPage.files().has('brought.ss'), { timeout: WAIT_MS });
+  await page.keyboard.press('Space');
+  await loadFile(page, 'brought.ss');
+  await waitCells(page, 9, 10, 'Größe');
+  fs.rmSync(path.dirname(upload), { recursive: true });
+
+  // ?file= loads at start, as `siftsort FILE` does; with ?mono, in mono.
+  const started = await open(context, FILE_URL + '?file=brought.ss&mono');
+  await started.keyboard.press('Space');
+  await idle(started);
+  await waitCells(started, 5, 9, 'brought.ss');
+  await waitCells(started, 9, 10, 'Größe');
+  assert.ok(await started.evaluate(() => document.body.classList.contains('mono')), '?mono did not give mono');
+  await context.close();
+}
+
+async function exitAndStartAgain(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('F10');
+  await typists.keys(page, 'e');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Enter file name');
+  await typists.keys(page, 'left.ss');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: WAIT_MS });
+  assert.strictEqual(await page.evaluate(() => window.siftsortPage.running()), false, 'Exit left the program running');
+  assert.ok(await storedFile(page, 'left.ss'), 'Exit did not save left.ss');
+  await page.click('#restart');
+  await page.waitForFunction(() => window.siftsortPage.idle(), { timeout: WAIT_MS });
+  await waitFor(page, '<Press any key>');
+  await context.close();
+}
+
+async function unsavedWorkComesBack(browser) {
+  const context = await browser.createBrowserContext();
+  let page = await open(context, FILE_URL);
+  let dialogs = 0;
+  const countDialogs = (p) => p.on('dialog', async (dialog) => { ++dialogs; await dialog.accept(); });
+
+  // Nothing unsaved: closing asks nothing.
+  countDialogs(page);
+  await page.keyboard.press('Space');
+  await idle(page);
+  await page.close({ runBeforeUnload: true });
+  await new Promise((r) => setTimeout(r, 500));
+  assert.strictEqual(dialogs, 0, 'the page asked before closing with nothing unsaved');
+
+  // A criterion not saved, then the tab closed: asked once, and the next
+  // visit has it as the rescue file.
+  page = await open(context, FILE_URL);
+  countDialogs(page);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Insert');
+  await typists.keys(page, 'Unsaved');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await waitCells(page, 9, 10, 'Unsaved');
+  await idle(page);
+  await page.close({ runBeforeUnload: true });
+  for (let waited = 0; dialogs === 0 && waited < WAIT_MS; waited += 100) await new Promise((r) => setTimeout(r, 100));
+  assert.strictEqual(dialogs, 1, 'closing with unsaved work did not ask once');
+
+  page = await open(context, FILE_URL);
+  const noteText = await page.$eval('#note', (n) => n.textContent);
+  assert.match(noteText, /siftsort\.save/, 'no note of the kept work: ' + noteText);
+  await page.keyboard.press('Space');
+  await loadFile(page, 'siftsort.save');
+  await waitCells(page, 9, 10, 'Unsaved');
+  await context.close();
+}
+
+// The key bar, for touch screens: Ins adds a criterion, Y and N show
+// only while a question waits, and Y answers it.
+async function keyBar(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  const visible = (selector) => page.$eval(selector, (e) => e.offsetParent !== null);
+  await page.click('#keybar [data-key="Escape"]');  // any key ends the start notice
+  await waitFor(page, '╡ Press <F10> For Menu ╞');
+  await page.click('#keybar [data-key="Insert"]');
+  await typists.text(page, 'Tapped');
+  await page.click('#keybar [data-key="Enter"]');
+  await page.click('#keybar [data-key="Enter"]');
+  await page.click('#keybar [data-key="Enter"]');
+  await waitCells(page, 9, 10, 'Tapped');
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), false, 'Y shows with no question');
+  await page.click('#keybar [data-key="F10"]');
+  await typists.keys(page, 'w');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), true, 'no Y while Wipe asks');
+  await page.click('#keybar [data-key="y"]');
+  await page.waitForFunction(() => !document.querySelectorAll('#screen .row')[9].textContent.includes('Tapped'),
+    { timeout: WAIT_MS });
+  await idle(page);
+  assert.strictEqual(await visible('#keybar [data-key="y"]'), false, 'Y stays after the question');
+  await context.close();
+}
+
+// The whole screen fits a window of 640 pixels and a phone held sideways;
+// a narrower window says so instead.
+async function screenFitsTheWindow(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  const sizes = [
+    [{ width: 640, height: 480 }, false],
+    [{ width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true }, false],
+    [{ width: 390, height: 844, isMobile: true, hasTouch: true }, true],
+  ];
+  for (const [view, narrow] of sizes) {
+    await page.setViewport(view);
+    await page.waitForFunction((n) => document.body.classList.contains('narrow') === n, { timeout: WAIT_MS }, narrow);
+    const fit = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const note = document.getElementById('narrow-note');
+      return { right: box.right, bottom: box.bottom, note: note.offsetParent !== null, w: innerWidth, h: innerHeight };
+    });
+    const where = view.width + ' x ' + view.height;
+    assert.strictEqual(fit.note, narrow, where + ': the narrow-window note');
+    if (!narrow) assert.ok(fit.right <= fit.w && fit.bottom <= fit.h, where + ': the screen does not fit: ' + JSON.stringify(fit));
+  }
+  await context.close();
+}
+
+// --- Running ----------------------------------------------------------------------
+
+function serve(dir) {
+  return new Promise((resolve) => {
+    const server = http.createServer((request, response) => {
+      const wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      const file = path.join(dir, wanted.endsWith('/') ? wanted + 'index.html' : wanted);
+      if (!file.startsWith(path.resolve(dir)) || !fs.existsSync(file)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': file.endsWith('.html') ? 'text/html; charset=utf-8' : 'text/plain' });
+      response.end(fs.readFileSync(file));
+    });
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+(async () => {
+  const server = await serve(path.resolve(siteDir));
+  const served = 'http://127.0.0.1:' + server.address().port + '/';
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--allow-file-access-from-files'],
+  });
+  const cases = [
+    ['the cells equal the memory backend\'s, colour and mono', () => screensEqualMemoryBackend(browser)],
+    ['key events from file:// save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, FILE_URL)],
+    ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
+    ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
+    ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
+    ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
+    ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
+    ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
+    ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
+  ];
+  let failed = 0;
+  for (const [what, run] of cases) {
+    try {
+      pageErrors.length = 0;
+      await run();
+      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
+      console.log('ok   ' + what);
+    } catch (error) {
+      ++failed;
+      console.log('FAIL ' + what + '\n' + (error.stack || error));
+    }
+  }
+  await browser.close();
+  server.close();
+  process.exit(failed ? 1 : 0);
+})();

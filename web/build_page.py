@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Assembles the page from the program's link (siftsort.js, siftsort.wasm),
+web/page.html, page.css and page.js, and a subset of the screen font:
+OUT/siftsort.html, one file with the .wasm and the font inlined, which
+works from file://, and OUT/site/ for a static host (index.html, the
+same page, with the font's licence beside it)."""
+import argparse
+import base64
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def cp437_code_points():
+    """Every glyph code page 437 shows, from the program's own table."""
+    source = open(os.path.join(ROOT, 'platform', 'cp437.cpp'), encoding='utf-8').read()
+    table = source.split('cp437_glyph[256] = {', 1)[1].split('};', 1)[0]
+    points = sorted({int(x, 16) for x in re.findall(r'0x([0-9A-Fa-f]{4})', table)})
+    if len(points) < 200:
+        sys.exit('build_page.py: the code page 437 table was not found in platform/cp437.cpp')
+    return points
+
+
+def subset_font(font):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, 'screen.woff')
+        unicodes = ','.join('U+%04X' % p for p in cp437_code_points())
+        subprocess.run(['pyftsubset', font, '--unicodes=' + unicodes, '--flavor=woff',
+                        '--layout-features=', '--no-hinting', '--desubroutinize', '--drop-tables+=FFTM',
+                        '--name-IDs=0,1,2,3,4,5,6,13,14', '--output-file=' + out], check=True)
+        return open(out, 'rb').read()
+
+
+def font_licence():
+    """The font's licence as packaging/copyright gives it, for the page."""
+    text = open(os.path.join(ROOT, 'packaging', 'copyright'), encoding='utf-8').read()
+    stanza = text.split('License: bitstream-vera', 1)
+    if len(stanza) < 2:
+        sys.exit('build_page.py: packaging/copyright names no licence for the font')
+    lines = [line[1:] if line.startswith(' ') else line for line in stanza[1].strip('\n').split('\n')]
+    body = '\n'.join('' if line == '.' else line for line in lines)
+    return html.escape('Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved. Bitstream Vera is a trademark '
+                       'of Bitstream, Inc. DejaVu changes are in public domain.\n\n' + body)
+
+
+def fill(template, values):
+    # One pass, so that nothing a value holds is taken for a placeholder.
+    return re.sub(r'@(FONT|CSS|JS|WASM|VERSION|FONT_LICENCE)@', lambda m: values[m.group(1)], template)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--font', required=True)
+    parser.add_argument('--js', required=True, help="the link's siftsort.js; siftsort.wasm beside it")
+    parser.add_argument('--version', required=True)
+    parser.add_argument('--out', required=True)
+    args = parser.parse_args()
+
+    wasm_path = os.path.splitext(args.js)[0] + '.wasm'
+    loader = open(args.js, encoding='utf-8').read()
+    page_js = open(os.path.join(HERE, 'page.js'), encoding='utf-8').read()
+    template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
+    css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
+    font = base64.b64encode(subset_font(args.font)).decode('ascii')
+    wasm = base64.b64encode(open(wasm_path, 'rb').read()).decode('ascii')
+
+    # The loader may hold "</script>" nowhere; the page's code neither.
+    for name, text in (('siftsort.js', loader), ('page.js', page_js)):
+        if '</script' in text.lower():
+            sys.exit('build_page.py: %s holds </script>' % name)
+    page = fill(template, {
+        'FONT': font,
+        'CSS': css,
+        'VERSION': args.version,
+        'FONT_LICENCE': font_licence(),
+        'WASM': '<script type="application/octet-stream" id="siftsort-wasm">%s</script>' % wasm,
+        'JS': loader + '\n' + page_js,
+    })
+    os.makedirs(args.out, exist_ok=True)
+    with open(os.path.join(args.out, 'siftsort.html'), 'w', encoding='utf-8') as f:
+        f.write(page)
+    site = os.path.join(args.out, 'site')
+    os.makedirs(site, exist_ok=True)
+    with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
+        f.write(page)
+    licence = '/usr/share/doc/fonts-dejavu-core/copyright'
+    if os.path.exists(licence):
+        shutil.copy(licence, os.path.join(site, 'FONT-LICENSE.txt'))
+
+
+if __name__ == '__main__':
+    main()

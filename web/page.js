@@ -1,0 +1,608 @@
+// The page around the program: the 80 x 25 cells as spans, keys and typed
+// text turned into the PC's key bytes, the key bar, the working folder kept
+// in IndexedDB, and unsaved work kept in localStorage when the page goes.
+// The program itself (siftsort.js, built from the same sources as the
+// terminal program) calls Module.page: start, show, takeKey, waitForKey,
+// ended and write.
+(function () {
+  'use strict';
+
+  const ROWS = 25;
+  const COLS = 80;
+  const CELL_BYTES = ROWS * COLS * 2;
+  const FOLDER = '/files';
+  const DB_NAME = 'siftsort';
+  const STORE = 'files';
+  const RESCUE_KEY = 'siftsort.rescue';
+  const TYPE_AHEAD = 64;
+  const EXTENDED = 256;  // a key number at or above: an extended key's scan code + 256
+  // Line height and advance of DejaVu Sans Mono, in ems.
+  const LINE_EM = (1901 + 483) / 2048;
+  const ADVANCE_EM = 1233 / 2048;
+  const NARROWEST = 600;  // CSS pixels: below this the screen is not shown
+
+  // Keys without a character: their byte or their PC scan code (+ 256).
+  const NAMED_KEYS = {
+    ArrowUp: EXTENDED + 0x48, ArrowDown: EXTENDED + 0x50, ArrowLeft: EXTENDED + 0x4B,
+    ArrowRight: EXTENDED + 0x4D, Home: EXTENDED + 0x47, End: EXTENDED + 0x4F,
+    PageUp: EXTENDED + 0x49, PageDown: EXTENDED + 0x51, Insert: EXTENDED + 0x52,
+    Delete: EXTENDED + 0x53, F11: EXTENDED + 0x85, F12: EXTENDED + 0x86,
+    Escape: 0x1B, Enter: 0x0D, Backspace: 0x08, Tab: 0x09,
+  };
+  for (let n = 1; n <= 10; ++n) NAMED_KEYS['F' + n] = EXTENDED + 0x3A + n;
+
+  const params = new URLSearchParams(location.search);
+  const monoAsked = params.has('mono') && params.get('mono') !== '0';
+  const fileAsked = params.get('file');
+
+  const $ = (id) => document.getElementById(id);
+  const screenBox = $('screen');
+  const typing = $('typing');
+
+  let program = null;     // the running module, or null
+  let running = false;    // between start and ended
+  let glyphs = [];
+  let spans = [];
+  const shown = new Uint8Array(CELL_BYTES);
+  let drawnOnce = false;
+  let syncPending = false;
+  const lookClasses = Array.from({ length: 256 }, (_, a) => 'a' + hex2(a));
+  const keys = [];
+  let waiter = null;
+  const files = new Map();  // name in the working folder -> bytes, as stored
+  let db = null;
+  let storageReady = false;
+  let folderMade = false;  // the running program's folder exists
+  const heldKeys = [];
+
+  // The program, compiled once as the page loads, while the stored files
+  // are read; every start instantiates it afresh.
+  const compiledProgram = WebAssembly.compile(fromBase64(document.getElementById('siftsort-wasm').textContent.trim()));
+
+  // --- Storage ----------------------------------------------------------------
+
+  function openDb() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = indexedDB.open(DB_NAME, 1);
+      } catch (e) {
+        resolve(null);
+        return;
+      }
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => resolve(null);  // private windows may have none: files last the visit
+    });
+  }
+
+  function storeAll() {
+    return new Promise((resolve) => {
+      if (!db) return resolve();
+      const tx = db.transaction(STORE, 'readonly');
+      const store = tx.objectStore(STORE);
+      const names = store.getAllKeys();
+      const values = store.getAll();
+      tx.oncomplete = () => {
+        names.result.forEach((name, i) => files.set(name, new Uint8Array(values.result[i])));
+        resolve();
+      };
+      tx.onerror = () => resolve();
+    });
+  }
+
+  function storePut(name, bytes) {
+    files.set(name, bytes);
+    if (!db) return Promise.resolve();
+    return new Promise((resolve) => {
+      const tx = db.transaction(STORE, 'readwrite');
+      tx.objectStore(STORE).put(bytes, name);
+      tx.oncomplete = tx.onerror = () => resolve();
+    });
+  }
+
+  function storeDelete(name) {
+    files.delete(name);
+    if (!db) return;
+    db.transaction(STORE, 'readwrite').objectStore(STORE).delete(name);
+  }
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  // --- The working folder in the program's file system -------------------------
+
+  // Every file under the folder, by name relative to it.
+  function folderFiles(FS) {
+    const found = [];
+    const walk = (dir, prefix) => {
+      for (const entry of FS.readdir(dir)) {
+        if (entry === '.' || entry === '..') continue;
+        const path = dir + '/' + entry;
+        const mode = FS.lstat(path).mode;
+        if (FS.isDir(mode)) walk(path, prefix + entry + '/');
+        else if (FS.isFile(mode)) found.push(prefix + entry);
+      }
+    };
+    try {
+      walk(FOLDER, '');
+    } catch (e) {
+      // a folder the program made unreadable: what was found is kept
+    }
+    return found;
+  }
+
+  function writeIntoFolder(FS, name, bytes) {
+    const parts = name.split('/');
+    let dir = FOLDER;
+    for (const part of parts.slice(0, -1)) {
+      dir += '/' + part;
+      try { FS.mkdir(dir); } catch (e) { /* there already */ }
+    }
+    FS.writeFile(FOLDER + '/' + name, bytes);
+  }
+
+  function sameBytes(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // Stores what the program changed in the folder since the last look.
+  function syncFolder() {
+    if (!program) return;
+    const FS = program.FS;
+    const now = new Set();
+    let changed = false;
+    for (const name of folderFiles(FS)) {
+      if (name.startsWith('.siftsort-') || name.includes('/.siftsort-')) continue;  // a save under way
+      now.add(name);
+      let bytes;
+      try { bytes = FS.readFile(FOLDER + '/' + name); } catch (e) { continue; }
+      if (!sameBytes(bytes, files.get(name))) {
+        storePut(name, bytes);
+        changed = true;
+      }
+    }
+    for (const name of [...files.keys()]) {
+      if (!now.has(name)) {
+        storeDelete(name);
+        changed = true;
+      }
+    }
+    if (changed) listFiles();
+  }
+
+  // --- The file list ---------------------------------------------------------------
+
+  let downloadUrls = [];
+
+  function listFiles() {
+    const list = $('file-list');
+    downloadUrls.forEach((url) => URL.revokeObjectURL(url));
+    downloadUrls = [];
+    list.textContent = '';
+    const names = [...files.keys()].sort();
+    $('no-files').hidden = names.length > 0;
+    for (const name of names) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      const url = URL.createObjectURL(new Blob([files.get(name)], { type: 'application/octet-stream' }));
+      downloadUrls.push(url);
+      link.href = url;
+      link.download = name.split('/').pop();
+      link.textContent = name;
+      link.title = 'Download ' + name + ' (' + files.get(name).length + ' bytes)';
+      item.appendChild(link);
+      list.appendChild(item);
+    }
+  }
+
+  function note(text) {
+    $('note').textContent = text;
+    $('note').hidden = !text;
+  }
+
+  // A file from this computer goes into the working folder, where Load
+  // finds it under its own name.
+  async function openFromComputer(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const name = file.name.replace(/[\\/]/g, '_');
+    if (program) writeIntoFolder(program.FS, name, bytes);
+    await storePut(name, bytes);
+    listFiles();
+    note('"' + name + '" is in the working folder: F10, Load, and its name loads it.');
+    typing.focus();
+  }
+
+  // --- Unsaved work when the page goes away ----------------------------------------
+
+  // Runs the program's hang-up rescue, which writes the tables beside the
+  // data file when they differ from what was saved, and moves what it
+  // wrote into localStorage, which is written before the page goes. True
+  // when there was unsaved work.
+  function keepUnsavedWork() {
+    if (!running || !program) return false;
+    const FS = program.FS;
+    const before = new Set(folderFiles(FS));
+    program._web_page_rescue();
+    const made = folderFiles(FS).filter((name) => !before.has(name));
+    if (made.length === 0) {
+      localStorage.removeItem(RESCUE_KEY);
+      return false;
+    }
+    const bytes = FS.readFile(FOLDER + '/' + made[0]);
+    for (const name of made) FS.unlink(FOLDER + '/' + name);
+    try {
+      localStorage.setItem(RESCUE_KEY, JSON.stringify({ name: made[0], data: toBase64(bytes) }));
+    } catch (e) {
+      // storage full or refused: nothing more can be done as the page goes
+    }
+    return true;
+  }
+
+  // What the last visit kept goes back as the rescue file it would have
+  // been on a terminal, under a name that replaces nothing.
+  async function bringBackUnsavedWork() {
+    let kept = null;
+    try { kept = JSON.parse(localStorage.getItem(RESCUE_KEY) || 'null'); } catch (e) { kept = null; }
+    if (!kept || typeof kept.name !== 'string') return;
+    let name = kept.name;
+    for (let n = 1; files.has(name); ++n) name = kept.name + '.' + n;
+    await storePut(name, fromBase64(kept.data));
+    localStorage.removeItem(RESCUE_KEY);
+    note('Work not saved when the page last closed was kept as "' + name + '": F10, Load, and that name brings it back.');
+  }
+
+  window.addEventListener('pagehide', () => keepUnsavedWork());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepUnsavedWork();
+    else localStorage.removeItem(RESCUE_KEY);  // the page and its work are back
+  });
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted) localStorage.removeItem(RESCUE_KEY);
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!keepUnsavedWork()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  // --- The screen ------------------------------------------------------------------
+
+  function hex2(n) {
+    return (n < 16 ? '0' : '') + n.toString(16).toUpperCase();
+  }
+
+  function colour(rgb) {
+    return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0');
+  }
+
+  // One class per attribute byte, from the looks the backend computed.
+  function buildStyles(looks) {
+    const BLINK = 2;
+    const UNDERLINE = 4;
+    let css = '';
+    for (let a = 0; a < 256; ++a) {
+      const fg = looks[3 * a];
+      const bg = looks[3 * a + 1];
+      const flags = looks[3 * a + 2];
+      css += '.a' + hex2(a) + '{color:' + colour(fg) + ';background:' + colour(bg);
+      if (flags & UNDERLINE) css += ';text-decoration:underline';
+      if (flags & BLINK) css += ';animation:blink 1.07s step-end infinite';
+      css += '}\n';
+    }
+    $('looks').textContent = css;
+  }
+
+  function buildGrid() {
+    if (spans.length) return;
+    const fragment = document.createDocumentFragment();
+    for (let r = 0; r < ROWS; ++r) {
+      const row = document.createElement('div');
+      row.className = 'row';
+      for (let c = 0; c < COLS; ++c) {
+        const span = document.createElement('span');
+        row.appendChild(span);
+        spans.push(span);
+      }
+      fragment.appendChild(row);
+    }
+    screenBox.appendChild(fragment);
+  }
+
+  function rowText(cells, r) {
+    let text = '';
+    for (let c = 0; c < COLS; ++c) text += glyphs[cells[2 * (r * COLS + c)]];
+    return text;
+  }
+
+  // The Y and N keys show only while a question waits for them: the rows
+  // that ask, kept up to date as rows change.
+  const askingRows = new Set();
+
+  function showQuestionKeys(cells, changedRows) {
+    for (const r of changedRows) {
+      if (/\(y\/n\)|y\/N/i.test(rowText(cells, r))) askingRows.add(r);
+      else askingRows.delete(r);
+    }
+    document.body.classList.toggle('asking', askingRows.size > 0);
+  }
+
+  function flash() {
+    screenBox.classList.remove('bell');
+    void screenBox.offsetWidth;  // restarts the animation
+    screenBox.classList.add('bell');
+  }
+
+  function fitScreen() {
+    const narrow = window.innerWidth < NARROWEST;
+    document.body.classList.toggle('narrow', narrow);
+    const bar = $('keybar').offsetHeight + 12;
+    // A wide window keeps room for the file list beside the screen.
+    const side = window.innerWidth >= 1000 ? 330 : 0;
+    const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - 8 - side;
+    const height = window.innerHeight - bar - 8;
+    // Whole pixels per cell and per row: the glyphs' advance then fills
+    // each cell exactly and lines of boxes join; a glyph a little taller
+    // than its row is cut at the row's edge.
+    const cell = Math.max(5, Math.floor(Math.min(width / COLS, (height / ROWS) * ADVANCE_EM / LINE_EM)));
+    const size = cell / ADVANCE_EM;
+    screenBox.style.fontSize = size + 'px';
+    screenBox.style.setProperty('--cell', cell + 'px');
+    screenBox.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
+  }
+  window.addEventListener('resize', fitScreen);
+
+  // --- Keys ------------------------------------------------------------------------
+
+  function pushKey(key) {
+    if (!running) return;
+    // Until the stored files are in the folder, Load could not see them.
+    if (!storageReady) {
+      if (heldKeys.length < TYPE_AHEAD) heldKeys.push(key);
+      return;
+    }
+    if (waiter) {
+      const wake = waiter;
+      waiter = null;
+      try {
+        wake(key);  // the program runs now, up to its next wait for a key
+      } catch (error) {
+        if (!(error && error.name === 'ExitStatus')) throw error;  // Exit ends it so
+      }
+    } else if (keys.length < TYPE_AHEAD) {
+      keys.push(key);
+    }
+  }
+
+  function typeText(text) {
+    if (!program) return;
+    for (const ch of text) {
+      if (ch === '\r') continue;
+      if (ch === '\n') {
+        pushKey(0x0D);
+        continue;
+      }
+      const byte = program._web_page_cp437(ch.codePointAt(0));
+      if (byte >= 0) pushKey(byte);
+    }
+  }
+
+  function inPanel(target) {
+    return target instanceof Element && target.closest('#files, #ended, #keybar') !== null;
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (!running || inPanel(event.target) || event.metaKey) return;
+    if (event.isComposing || event.keyCode === 229) return;  // the input method's: its text comes as input
+    if (event.ctrlKey && !event.altKey) {
+      // The stand-ins (Ctrl-O for Insert, Ctrl-F for F10) reach the
+      // program; every other Ctrl key stays the browser's, Ctrl-C its copy.
+      const letter = /^Key([A-Z])$/.exec(event.code);
+      const scan = letter ? program._web_page_stand_in(letter[1].charCodeAt(0) - 64) : 0;
+      if (scan) {
+        event.preventDefault();
+        pushKey(EXTENDED + scan);
+      }
+      return;
+    }
+    if (event.altKey && !event.ctrlKey) return;  // Alt chords mean nothing; Ctrl-Alt is AltGr
+    const named = NAMED_KEYS[event.key];
+    if (named !== undefined) {
+      event.preventDefault();
+      pushKey(named);
+      return;
+    }
+    if ([...event.key].length === 1) {
+      event.preventDefault();
+      typeText(event.key);
+    }
+  }, true);
+
+  // Text that comes without a key: input methods, phone keyboards, dictation.
+  typing.addEventListener('beforeinput', (event) => {
+    if (event.inputType === 'deleteContentBackward') {
+      event.preventDefault();
+      pushKey(0x08);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      event.preventDefault();
+      pushKey(0x0D);
+    }
+  });
+  typing.addEventListener('input', (event) => {
+    if (event.isComposing) return;
+    typeText(typing.value);
+    typing.value = '';
+  });
+  typing.addEventListener('compositionend', () => {
+    typeText(typing.value);
+    typing.value = '';
+  });
+  document.addEventListener('paste', (event) => {
+    if (!running || inPanel(event.target)) return;
+    event.preventDefault();
+    typeText(event.clipboardData.getData('text/plain'));
+  });
+
+  for (const button of document.querySelectorAll('#keybar button')) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());  // keeps the focus
+    button.addEventListener('click', () => {
+      const key = button.dataset.key;
+      if (NAMED_KEYS[key] !== undefined) pushKey(NAMED_KEYS[key]);
+      else typeText(key);
+      typing.focus({ preventScroll: true });
+    });
+  }
+  screenBox.addEventListener('pointerdown', () => setTimeout(() => typing.focus({ preventScroll: true }), 0));
+
+  // --- The program's side ----------------------------------------------------------
+
+  const pageSide = {
+    start(glyphCodes, looks, inColour) {
+      glyphs = Array.from(glyphCodes, (code) => String.fromCharCode(code));
+      buildStyles(looks);
+      buildGrid();
+      document.body.classList.toggle('mono', !inColour);
+      drawnOnce = false;
+      running = true;
+    },
+    show(cells, bell) {
+      const changedRows = [];
+      for (let i = 0; i < ROWS * COLS; ++i) {
+        const ch = cells[2 * i];
+        const attribute = cells[2 * i + 1];
+        const newChar = !drawnOnce || ch !== shown[2 * i];
+        const newLook = !drawnOnce || attribute !== shown[2 * i + 1];
+        if (!newChar && !newLook) continue;
+        // Each write costs the page a style or layout change: only what differs.
+        if (newChar) spans[i].textContent = glyphs[ch];
+        if (newLook) spans[i].className = lookClasses[attribute];
+        const row = (i / COLS) | 0;
+        if (changedRows[changedRows.length - 1] !== row) changedRows.push(row);
+      }
+      shown.set(cells);
+      if (!drawnOnce) {
+        drawnOnce = true;
+        document.body.classList.add('started');
+        performance.mark('siftsort-first-frame');
+        // The page's first layout, once the cells are there: sized to the
+        // window before anything is painted.
+        fitScreen();
+      }
+      if (bell) flash();
+      showQuestionKeys(cells, changedRows);
+      // The folder is looked at once the screen is up to date.
+      if (!syncPending) {
+        syncPending = true;
+        setTimeout(() => {
+          syncPending = false;
+          syncFolder();
+        }, 0);
+      }
+    },
+    takeKey() {
+      return keys.length ? keys.shift() : -1;
+    },
+    // Called only when takeKey found none.
+    waitForKey(wake) {
+      waiter = wake;
+    },
+    ended(status) {
+      running = false;
+      keys.length = 0;
+      waiter = null;
+      syncFolder();
+      localStorage.removeItem(RESCUE_KEY);
+      document.body.classList.add('ended');
+      $('ended-status').textContent = status === 0 ? '' : ' (status ' + status + ')';
+      $('restart').focus();
+    },
+    write(stream, bytes) {
+      const text = new TextDecoder().decode(bytes);
+      if (stream === 2) console.warn(text);
+      else console.log(text);
+    },
+  };
+
+  function startProgram() {
+    const args = [];
+    if (monoAsked) args.push('m');
+    if (fileAsked) args.push(fileAsked);
+    document.body.classList.remove('ended');
+    const config = {
+      arguments: args,
+      page: pageSide,
+      preRun: [(module) => {
+        module.FS.mkdir(FOLDER);
+        module.FS.chdir(FOLDER);
+        for (const [name, bytes] of files) writeIntoFolder(module.FS, name, bytes);
+        folderMade = true;
+        if (monoAsked) module.ENV.NO_COLOR = '1';
+      }],
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    };
+    config.instantiateWasm = (imports, receive) => {
+      compiledProgram.then((compiled) => WebAssembly.instantiate(compiled, imports))
+        .then((instance) => receive(instance));
+      return {};
+    };
+    program = null;
+    folderMade = false;
+    window.SiftSort(config).then((module) => {
+      program = module;
+    });
+    // The module's own object is the config: the program may call back
+    // before the promise above settles.
+    program = config;
+    typing.focus({ preventScroll: true });
+  }
+
+  $('restart').addEventListener('click', startProgram);
+  $('open-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    if (file) openFromComputer(file);
+    event.target.value = '';
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    // The runtime's way out of main, after the page was told.
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+
+  // For tests and curious readers: what the page holds.
+  window.siftsortPage = {
+    files: () => new Map(files),
+    running: () => running,
+    // Waiting for a key with none typed ahead: the screen is up to date.
+    idle: () => running && waiter !== null && keys.length === 0,
+  };
+
+  (async function boot() {
+    performance.mark('siftsort-script');
+    // The program starts at once and draws its first screen; keys wait
+    // for the stored files. A file named in the address is loaded at
+    // start, so then the program waits for them too.
+    if (!fileAsked) startProgram();
+    db = await openDb();
+    await storeAll();
+    await bringBackUnsavedWork();
+    performance.mark('siftsort-storage');
+    if (program && folderMade) for (const [name, bytes] of files) writeIntoFolder(program.FS, name, bytes);
+    storageReady = true;
+    listFiles();
+    if (fileAsked) startProgram();
+    for (const key of heldKeys.splice(0)) pushKey(key);
+  })();
+})();
