@@ -76,10 +76,21 @@ bool write_and_close(HANDLE h, const uint8_t* bytes, size_t count) {
     return ok && closed;
 }
 
-// Keeps the reason across the clean-up after a failure.
+// A file the clean-up after a failure could not remove, as UTF-8,
+// for the reason to name; empty when there is none.
+char left_behind[MAX_PATH * 3];
+
+// Keeps the reason across the clean-up after a failure, and notes a file
+// that could not be removed.
 void delete_keeping_error(const wchar_t* name) {
     const DWORD error = GetLastError();
-    DeleteFileW(name);
+    if (!DeleteFileW(name)) {
+        const wchar_t* base = name;
+        for (const wchar_t* p = name; *p; ++p)
+            if (*p == L'/' || *p == L'\\' || *p == L':') base = p + 1;
+        if (WideCharToMultiByte(CP_UTF8, 0, base, -1, left_behind, sizeof left_behind, nullptr, nullptr) <= 0)
+            std::snprintf(left_behind, sizeof left_behind, "?");
+    }
     SetLastError(error);
 }
 
@@ -91,6 +102,7 @@ bool file_exists(const char* path) {
 }
 
 long read_file(const char* path, uint8_t* buffer, size_t capacity) {
+    left_behind[0] = 0;
     wchar_t wide[WIDE_PATH];
     if (!widen(path, wide)) return -1;
     // A folder cannot be opened this way; a device can, and is refused.
@@ -120,6 +132,7 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity) {
 }
 
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
+    left_behind[0] = 0;
     wchar_t wide[WIDE_PATH];
     if (!widen(path, wide)) return false;
     const HANDLE h = win_create_file(wide, GENERIC_WRITE, 0, CREATE_NEW);
@@ -129,9 +142,10 @@ bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
     return false;
 }
 
-const char* file_failure_reason() {
+namespace {
+
+const char* error_reason(DWORD error) {
     static char reason[80];
-    const DWORD error = GetLastError();
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: return "no such file or directory";
@@ -152,7 +166,18 @@ const char* file_failure_reason() {
     return reason;
 }
 
+}  // namespace
+
+const char* file_failure_reason() {
+    const char* reason = error_reason(GetLastError());
+    if (left_behind[0] == 0) return reason;
+    static char both[80 + sizeof left_behind + 64];
+    std::snprintf(both, sizeof both, "%s; and the part-written file %s could not be removed", reason, left_behind);
+    return both;
+}
+
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
+    left_behind[0] = 0;
     wchar_t target[WIDE_PATH];
     if (!widen(path, target)) return false;
     // Only a file is replaced, and not a read-only one: moving a new file
