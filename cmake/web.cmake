@@ -32,7 +32,7 @@ endif()
 function(web_page_targets)
   if(BUILD_TESTING)
     # The runtime takes -fno-exceptions anywhere for no exceptions at all.
-    foreach(target platform_common platform_terminal)
+    foreach(target platform_text platform_files platform_common platform_terminal)
       get_target_property(options ${target} COMPILE_OPTIONS)
       list(REMOVE_ITEM options -fno-exceptions)
       set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")

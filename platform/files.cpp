@@ -389,6 +389,18 @@ void remove_if_stale(int dir, const char* name, time_t now) {
     sys_close(fd);
 }
 
+// The folder's entries as the kernel gives them. The browser's C library
+// names the call and its record without the 64.
+#ifdef __EMSCRIPTEN__
+using DirectoryEntry = struct dirent;
+ssize_t read_entries(int fd, char* buffer, size_t size) {
+    return getdents(fd, reinterpret_cast<DirectoryEntry*>(buffer), size);
+}
+#else
+using DirectoryEntry = struct dirent64;
+ssize_t read_entries(int fd, char* buffer, size_t size) { return getdents64(fd, buffer, size); }
+#endif
+
 // Removes what saves killed before their rename left in the folder. Reads
 // the folder with a buffer of its own: a save allocates nothing.
 void remove_stale_temporaries(int dir) {
@@ -397,10 +409,10 @@ void remove_stale_temporaries(int dir) {
     const time_t now = std::time(nullptr);
     alignas(8) char buffer[8192];
     for (;;) {
-        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        const ssize_t n = read_entries(fd, buffer, sizeof buffer);
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
             if (is_temporary_name(entry->d_name) && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
                 remove_if_stale(dir, entry->d_name, now);
             at += entry->d_reclen;

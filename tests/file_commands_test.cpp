@@ -501,7 +501,7 @@ TEST_F(FileCommands, AFailedSaveSaysWhatIsLeftInItsNoticeAndAtTheEnd) {
     const std::vector<Case> cases = {
         {"a new file", none, 900, FILE_ERROR, "the disk is full; nothing was written"},
         {"over an old file", old_file, 900, FILE_ERROR, "the disk is full; the old file is as it was"},
-#ifndef _WIN32  // Windows saves by rename alone
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // Windows saves by rename alone; the browser has no hard links
         {"in place, before the first byte", linked_old_file, 0, FILE_ERROR,
          "the disk is full; the old file is as it was"},
         {"in place, half way", linked_old_file, 900, DAMAGED,
@@ -627,6 +627,9 @@ TEST_F(FileCommands, ReplacingKeepsPermissionBitsAndNewFilesFollowTheUmask) {
 
 // Root may write any file, so under root the save is nobody's.
 TEST_F(FileCommands, WriteProtectedFileIsNotReplaced) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has one user and no fork";
+#endif
     ASSERT_EQ(0, chmod(dir.c_str(), 0755));
     write_bytes("ro.ss", {'r', 'o'});
     ASSERT_EQ(0, chmod("ro.ss", 0444));

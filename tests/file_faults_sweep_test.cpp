@@ -98,8 +98,14 @@ void attempt(const fs::path& dir, Write how, FileFault fault, size_t after, Figu
 
 TEST(FileFaultSweep, EveryFailureLeavesTheWholeOldFileOrSaysItMayNot) {
     const fs::path dir = make_temp_dir("siftsort-sweep");
-    std::vector<Write> ways = {Write::new_file, Write::over_old_file, Write::rescue};
-#ifndef _WIN32  // Windows saves by rename alone
+    std::vector<Write> ways = {Write::new_file, Write::over_old_file};
+#ifndef __EMSCRIPTEN__
+    // The browser's file system has no hard links: a rescue there is a new
+    // file written directly, and after a removal that failed on purpose its
+    // name lookups are not to be trusted.
+    ways.push_back(Write::rescue);
+#endif
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // Windows saves by rename alone; the browser has no hard links
     ways.push_back(Write::in_place);
 #endif
     const FileFault steps[] = {FileFault::create, FileFault::sync,  FileFault::close,  FileFault::rename,

@@ -49,7 +49,7 @@ Bytes pattern(size_t count, int seed) {
 // Runs `body` as a user whom a file's permissions bind: on POSIX in a
 // child, as nobody when this is root (root may write any file).
 bool without_root(const std::function<bool()>& body) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)  // no root to drop, no fork
     return body();
 #else
     const auto run = run_without_root([&](int) { return body(); });
