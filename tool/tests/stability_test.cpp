@@ -329,7 +329,8 @@ TEST(StabilityCommand, UsageAndFileErrors) {
                                                                   {"stability", file, "--within", "-1"},
                                                                   {"stability", file, "--within", "two"},
                                                                   {"stability", file, "--jobs", "0"},
-                                                                  {"report", file, "--within", "9"}}) {
+                                                                  {"report", file, "--within", "9"},
+                                                                  {"report", file, "--first", "--jobs", "2"}}) {
         const ToolRun run = run_tool_with(args);
         EXPECT_EQ(run.status, 2) << args[2] << " " << args[3];
         EXPECT_EQ(run.out, "");
@@ -384,6 +385,44 @@ TEST(StabilityCommand, EveryFormatOfTheWorkedExample) {
         << markdown.out;
 }
 
+TEST(StabilityCommand, FirstPlaceAloneInEveryFormat) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    for (const char* within : {"0", "2", "8"}) {
+        const json full = json::parse(run_tool_with({"stability", file, "--format", "json", "--within", within}).out);
+        const ToolRun run = run_tool_with({"stability", file, "--format", "json", "--within", within, "--first"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json first = json::parse(run.out);
+        EXPECT_EQ(first["first_only"], true);
+        EXPECT_EQ(first["settings"], full["settings"]) << within;
+        EXPECT_EQ(first["verdict"], full["verdict"]) << within;
+        for (size_t p = 0; p < full["objects"].size(); ++p) {
+            const json& mine = first["objects"][p];
+            EXPECT_EQ(mine["name"], full["objects"][p]["name"]);
+            EXPECT_EQ(mine["first_settings"], full["objects"][p]["rank_settings"][0]) << within << " " << p;
+            EXPECT_EQ(mine["central_priorities"], full["objects"][p]["central_priorities"]) << within << " " << p;
+            EXPECT_FALSE(mine.contains("rank_settings"));
+        }
+    }
+    const ToolRun text = run_tool_with({"stability", file, "--first"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find("\n\n")),
+              "Charlie is first in 77.0 % of the 100 settings within 2 steps of your\npriorities.");
+    EXPECT_NE(text.out.find("First place: the settings in which each object is first\n"), std::string::npos);
+    EXPECT_NE(text.out.find("  1    Charlie        77  77.0 %\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Central priorities"), std::string::npos);
+    EXPECT_EQ(text.out.find("Rank acceptability"), std::string::npos);
+    const ToolRun csv = run_tool_with({"stability", file, "--first", "--format", "csv"});
+    EXPECT_NE(csv.out.find("\nfirst,,77,1,\"Charlie\",20,1,77.0000,"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.find("\nrank,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\ncentral,,77,1,\"Charlie\""), std::string::npos) << csv.out;
+    const ToolRun markdown = run_tool_with({"stability", file, "--first", "--format", "markdown"});
+    EXPECT_NE(markdown.out.find("### First place\n"), std::string::npos) << markdown.out;
+    EXPECT_NE(markdown.out.find("| 1 | Charlie | 77 | 77.0 % |"), std::string::npos) << markdown.out;
+    EXPECT_NE(markdown.out.find("### Central priorities"), std::string::npos) << markdown.out;
+}
+
 TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
     TempDir dir;
     clear_tables();
@@ -396,8 +435,9 @@ TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
         add_object(bytes.substr(size_t(j) * 10, 50), ratings);
     }
     const std::string file = save_tables(dir, "bytes.dat");
-    for (const char* format : {"text", "csv", "json", "markdown"}) {
-        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format});
+    for (const char* format : {"text", "csv", "json", "markdown"})
+    for (const char* first : {"--first", "--jobs=1"}) {
+        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format, first});
         ASSERT_EQ(run.status, 0) << run.err;
         for (size_t i = 0; i < run.out.size(); ++i) {
             const uint8_t b = uint8_t(run.out[i]);
