@@ -23,7 +23,7 @@ struct Box {
 
 struct Candidates {
     int n = 0;
-    int position[MAX_OBJECTS];  // in position order, so the first of equals is the earlier
+    int position[MAX_OBJECTS] = {};  // in position order, so the first of equals is the earlier
 };
 
 // Parts of the box of 8 settings or fewer are tried point by point.
@@ -44,22 +44,13 @@ class Solver {
 public:
     Solver(const SettingSpace& s, FirstPlace& tally) : s_(s), t_(tally) {}
 
+    // Settles the box among these candidates.
     void solve(const Box& box, const Candidates& all) {
-        Candidates c;
-        keep_undominated(box, all, c);
-        if (c.n == 1) return add_whole(box, c.position[0]);
-        const uint64_t points = points_of(box, s_.criteria);
-        if (c.n == 2) return settle_two(box, points, c.position[0], c.position[1]);
-        if (points <= SMALL_BOX) return try_each(box, c);
-        int widest = 0;
-        for (int k = 1; k < s_.criteria; ++k)
-            if (length_of(box, k) > length_of(box, widest)) widest = k;
-        Box part = box;
-        part.high[widest] = box.low[widest] + length_of(box, widest) / 2 - 1;
-        solve(part, c);
-        part.low[widest] = part.high[widest] + 1;
-        part.high[widest] = box.high[widest];
-        solve(part, c);
+        Leads leads;
+        for (int a = 0; a < all.n; ++a)
+            for (int b = 0; b < all.n; ++b)
+                leads.least[all.position[a]][all.position[b]] = least_lead(box, all.position[b], all.position[a]);
+        solve(box, all, leads);
     }
 
     // Drops every candidate that a rival beats, or ties from before it,
@@ -80,6 +71,73 @@ public:
     }
 
 private:
+    // least[i][j]: the least of score_j - score_i over the box, for the
+    // candidates. A part differs from its box in one end of one range, so
+    // only the terms of that criterion change.
+    struct Leads {
+        int least[MAX_OBJECTS][MAX_OBJECTS];
+    };
+
+    void solve(const Box& box, const Candidates& all, const Leads& leads) {
+        Candidates c;
+        c.n = 0;
+        for (int a = 0; a < all.n; ++a) {
+            const int i = all.position[a];
+            bool beaten = false;
+            for (int b = 0; b < all.n && !beaten; ++b) {
+                const int j = all.position[b];
+                const int least = leads.least[i][j];
+                beaten = j != i && (least > 0 || (least == 0 && j < i));
+            }
+            if (!beaten) c.position[c.n++] = i;
+        }
+        if (c.n == 1) return add_whole(box, c.position[0]);
+        const uint64_t points = points_of(box, s_.criteria);
+        if (c.n == 2) return settle_two(box, points, c.position[0], c.position[1]);
+        if (points <= SMALL_BOX) return try_each(box, c);
+        const int k = criterion_to_split(box, c);
+        const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
+        Box part = box;
+        Leads next;
+        // The lower part: the high end moves down, which changes the terms
+        // where score_j - score_i falls as the priority grows.
+        part.high[k] = middle - 1;
+        for (int a = 0; a < c.n; ++a)
+            for (int b = 0; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const int d = s_.rating[j][k] - s_.rating[i][k];
+                next.least[i][j] = leads.least[i][j] + (d < 0 ? d * (part.high[k] - box.high[k]) : 0);
+            }
+        solve(part, c, next);
+        part.high[k] = box.high[k];
+        part.low[k] = middle;
+        for (int a = 0; a < c.n; ++a)
+            for (int b = 0; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const int d = s_.rating[j][k] - s_.rating[i][k];
+                next.least[i][j] = leads.least[i][j] + (d > 0 ? d * (middle - box.low[k]) : 0);
+            }
+        solve(part, c, next);
+    }
+
+    // The range to halve: the one along which the candidates' scores
+    // spread most.
+    int criterion_to_split(const Box& box, const Candidates& c) const {
+        int best = -1;
+        int64_t best_spread = -1;
+        for (int k = 0; k < s_.criteria; ++k) {
+            if (length_of(box, k) < 2) continue;
+            int least = s_.rating[c.position[0]][k], most = least;
+            for (int a = 1; a < c.n; ++a) {
+                least = std::min(least, s_.rating[c.position[a]][k]);
+                most = std::max(most, s_.rating[c.position[a]][k]);
+            }
+            const int64_t spread = int64_t(most - least) * (length_of(box, k) - 1);
+            if (spread > best_spread) best = k, best_spread = spread;
+        }
+        return best;
+    }
+
     const SettingSpace& s_;
     FirstPlace& t_;
     // For settle_two, kept between calls: per half, by partial sum, the
