@@ -37,6 +37,27 @@ uint64_t points_of(const Box& b, int c) {
     return n;
 }
 
+// out[i]: the product of every length but the i-th, without a division.
+void products_without(const int64_t* length, int n, int64_t* out) {
+    int64_t before = 1;
+    for (int i = 0; i < n; ++i) {
+        out[i] = before;
+        before *= length[i];
+    }
+    int64_t after = 1;
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] *= after;
+        after *= length[i];
+    }
+}
+
+// The settings of the box with criterion k left out, for every k.
+void others_of(const Box& b, int c, int64_t* out) {
+    int64_t length[MAX_CRITERIA];
+    for (int k = 0; k < c; ++k) length[k] = length_of(b, k);
+    products_without(length, c, out);
+}
+
 // The sum of the priorities low..high.
 int64_t value_sum(int low, int high) { return int64_t(low + high) * int64_t(high - low + 1) / 2; }
 
@@ -156,11 +177,10 @@ private:
     }
 
     void add_whole(const Box& box, int p) {
-        const uint64_t points = points_of(box, s_.criteria);
-        t_.first[p] += points;
-        for (int k = 0; k < s_.criteria; ++k)
-            t_.priority_sum[p][k] +=
-                int64_t(points / uint64_t(length_of(box, k))) * value_sum(box.low[k], box.high[k]);
+        t_.first[p] += points_of(box, s_.criteria);
+        int64_t others[MAX_CRITERIA];
+        others_of(box, s_.criteria, others);
+        for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[p][k] += others[k] * value_sum(box.low[k], box.high[k]);
     }
 
     void try_each(const Box& box, const Candidates& c) {
@@ -245,11 +265,16 @@ private:
         const int64_t a_first = wins * same;
         t_.first[a] += uint64_t(a_first);
         t_.first[b] += points - uint64_t(a_first);
-        for (int k = 0; k < s_.criteria; ++k) {
-            const int64_t others = int64_t(points / uint64_t(length_of(box, k)));
-            const int64_t whole = others * value_sum(box.low[k], box.high[k]);
-            const int64_t mine = coef[k] != 0 ? sums[k] * same
-                                              : wins * (same / length_of(box, k)) * value_sum(box.low[k], box.high[k]);
+        int64_t others[MAX_CRITERIA], same_length[MAX_CRITERIA], same_others[MAX_CRITERIA];
+        others_of(box, s_.criteria, others);
+        int n_same = 0;
+        for (int k = 0; k < s_.criteria; ++k)
+            if (coef[k] == 0) same_length[n_same++] = length_of(box, k);
+        products_without(same_length, n_same, same_others);
+        for (int k = 0, i = 0; k < s_.criteria; ++k) {
+            const int64_t whole = others[k] * value_sum(box.low[k], box.high[k]);
+            const int64_t mine =
+                coef[k] != 0 ? sums[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
             t_.priority_sum[a][k] += mine;
             t_.priority_sum[b][k] += whole - mine;
         }

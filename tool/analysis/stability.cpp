@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The space is cut into chunks of whole digits, handed to the threads from
 // one atomic counter; within a chunk the kernel (stability_kernel.inc)
 // walks the outer digits in Gray order and settles the fastest digit for
