@@ -40,7 +40,8 @@ struct Stability {
 // The ranges and the number of settings for the present tables.
 void describe_space(int within, Stability& space);
 
-// The builds of the walk; `best` is the fastest this processor runs.
+// The builds of the walk; `best` is the widest this processor runs
+// (AVX-512, else AVX2, else the baseline).
 enum class StabilityKernel { best, baseline, avx2, avx512 };
 
 struct StabilityRun {
