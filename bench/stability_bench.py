@@ -1,13 +1,25 @@
-"""Speed of `siftsort-tool stability` beside a NumPy yardstick
-(bench/stability_numpy.py), run from bench/bench.py.
+"""Speed of `siftsort-tool stability` beside two NumPy yardsticks, run from
+bench/bench.py (or alone: python3 bench/stability_bench.py [BUILD_DIR]).
 
-The data set: ten criteria and twenty objects, priorities of 3 to 7 in size
-(so that 2 steps either way give 5^10 = 9,765,625 settings) and ratings
-from a fixed seed. Measured: the +-2 neighbourhood on one thread, the whole
-space (--within 8, 9^10 = 3,486,784,401 settings) on every core, peak
-memory for several D, the yardstick's time and counts (which must equal the
-tool's), and the instructions one setting takes within 1 and 2 steps
-(callgrind, when valgrind is installed).
+Three data files, ten criteria and twenty objects each:
+- the bench file: priorities of 3 to 7 in size (2 steps either way give
+  5^10 = 9,765,625 settings), ratings from a fixed seed;
+- a contested file: priorities +7 -3 +5 +9 -1 +4 -6 +2 +8 -5 (cut at 1 and
+  9, so 2,250,000 settings within 2), ratings from another seed;
+- a level file: every object rated 3 on everything (one long tie).
+
+Measured, each at least 5 times (min / median / max): the full table
+within 2 on one thread, by the tool and by both yardsticks
+(bench/stability_numpy.py, every setting's priorities multiplied out, and
+bench/stability_numpy_halves.py, the two halves of the criteria tabulated
+apart and added by broadcasting), whose counts must equal the tool's; the
+whole space (--within 8) on every core; the first place alone
+(--first) over the whole space on one thread and on every core; peak
+memory at several D; inside one process (bench/stability_kernels.cpp),
+each build of the walk within 2 and the clock, measured by a chain of
+dependent adds, for cycles per setting; instructions per setting from
+`perf stat` where the machine has counters, else from callgrind (which
+hides AVX-512, so it counts the AVX2 build).
 """
 import json
 import os
@@ -16,27 +28,40 @@ import re
 import statistics
 import struct
 import subprocess
+import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NUMPY_PYTHON = "/usr/bin/python3"  # Debian's python3-numpy belongs to it
 PRIORITIES = [5, -4, 7, 3, -6, 5, -3, 6, 4, -5]
+CONTESTED = [7, -3, 5, 9, -1, 4, -6, 2, 8, -5]
 OBJECTS = 20
+RUNS = 5
+
+
+def write_tables(path, priorities, rows):
+    crit = [(b"Criterion %d" % (k + 1)).ljust(40) + b"\0" + struct.pack("<b", w) for k, w in enumerate(priorities)]
+    crit += [bytes(42)] * (11 - len(crit))
+    objs = [(b"Option %02d" % (j + 1)).ljust(50) + b"\0" + struct.pack("<10b", *r) + b"\0" + struct.pack("<h", 2000)
+            for j, r in enumerate(rows)]
+    objs += [bytes(64)] * (21 - len(objs))
+    with open(path, "wb") as f:
+        f.write(b"S&S1a" + b"".join(crit) + b"".join(objs))
 
 
 def write_data_file(path):
     rnd = random.Random(2026)
-    records = [b"Criterion %d" % (k + 1) for k in range(len(PRIORITIES))]
-    crit = [name.ljust(40) + b"\0" + struct.pack("<b", w) for name, w in zip(records, PRIORITIES)]
-    crit += [bytes(42)] * (11 - len(crit))
-    objs = []
-    for j in range(OBJECTS):
-        ratings = [rnd.randint(1, 5) for _ in PRIORITIES]
-        objs.append((b"Option %02d" % (j + 1)).ljust(50) + b"\0" + struct.pack("<10b", *ratings) + b"\0" +
-                    struct.pack("<h", 2000))
-    objs += [bytes(64)] * (21 - len(objs))
-    with open(path, "wb") as f:
-        f.write(b"S&S1a" + b"".join(crit) + b"".join(objs))
+    write_tables(path, PRIORITIES, [[rnd.randint(1, 5) for _ in PRIORITIES] for _ in range(OBJECTS)])
+
+
+def write_contested_file(path):
+    rnd = random.Random(7)
+    write_tables(path, CONTESTED, [[rnd.randint(1, 5) for _ in CONTESTED] for _ in range(OBJECTS)])
+
+
+def write_level_file(path):
+    write_tables(path, CONTESTED, [[3] * len(CONTESTED) for _ in range(OBJECTS)])
 
 
 def timed(argv, work):
@@ -55,99 +80,151 @@ def timed(argv, work):
     return seconds, peak, result.stdout
 
 
-def best_of(runs, argv, work):
+def spread(values):
+    return min(values), statistics.median(values), max(values)
+
+
+def spread_text(values, digits=3):
+    return " / ".join(f"{v:.{digits}f}" for v in spread(values))
+
+
+def runs_of(argv, work, runs=RUNS):
     results = [timed(argv, work) for _ in range(runs)]
-    times = [r[0] for r in results]
-    return min(times), statistics.median(times), max(r[1] for r in results), results[0][2]
+    return [r[0] for r in results], max(r[1] for r in results), results[0][2]
 
 
-def instructions_per_setting(tool, data, work, within):
-    """Instructions of a run within `within` steps (2 within + 1 values a
-    criterion here) less those of a run within 0 (one setting), per setting,
-    counted by callgrind."""
-    counts = {}
-    for steps in (0, within):
-        out = os.path.join(work, f"callgrind.{steps}")
-        result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", tool, "stability",
-                                 data, "--within", str(steps), "--jobs", "1", "--format", "json"],
+def yardstick(script, data, runs):
+    seconds, counts = [], None
+    for _ in range(runs):
+        result = subprocess.run([NUMPY_PYTHON, os.path.join(ROOT, "bench", script), data, "--within", "2"],
                                 capture_output=True, text=True)
-        match = re.search(r"Collected : (\d+)", result.stderr)
-        if result.returncode != 0 or not match:
-            return None
-        counts[steps] = int(match.group(1))
-    return (counts[within] - counts[0]) / ((2 * within + 1) ** 10 - 1)
+        if result.returncode != 0:
+            raise SystemExit(f"bench: {script} failed (is python3-numpy installed?)\n" + result.stderr)
+        out = json.loads(result.stdout)
+        seconds.append(out["seconds"])
+        counts = out["counts"]
+    return seconds, counts
 
 
-def clock_ghz():
-    try:
-        with open("/proc/cpuinfo") as f:
-            mhz = [float(line.split(":")[1]) for line in f if line.startswith("cpu MHz")]
-        return max(mhz) / 1000 if mhz else None
-    except OSError:
-        return None
+def build_kernel_timer(build_dir, work):
+    libs = [os.path.join(build_dir, "tool", "libsiftsort_tool_lib.a")] + [
+        os.path.join(build_dir, name) for name in ("libsiftsort_core.a", "libplatform_memory.a", "libplatform_common.a")]
+    target = os.path.join(work, "stability_kernels")
+    subprocess.run([os.environ.get("CXX", "c++"), "-std=c++20", "-O2", "-I", ROOT,
+                    os.path.join(ROOT, "bench", "stability_kernels.cpp"), *libs,
+                    os.path.join(ROOT, "screen", "stray_writes.cpp"), os.path.join(ROOT, "platform", "file_calls.cpp"),
+                    "-lpthread", "-o", target], check=True)
+    return target
+
+
+def perf_instructions(argv):
+    """Instructions and cycles of a run by `perf stat`, or None where the
+    machine gives no counters (as in many virtual machines)."""
+    result = subprocess.run(["perf", "stat", "-x,", "-e", "instructions,cycles", *argv], capture_output=True, text=True)
+    values = {}
+    for line in result.stderr.splitlines():
+        parts = line.split(",")
+        if len(parts) > 2 and parts[0].strip().isdigit():
+            values[parts[2]] = int(parts[0])
+    return values if "instructions" in values else None
+
+
+def callgrind_instructions(argv):
+    result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *argv],
+                            capture_output=True, text=True)
+    match = re.search(r"Collected : (\d+)", result.stderr)
+    return int(match.group(1)) if result.returncode == 0 and match else None
+
+
+def instructions_per_setting(tool, data, settings):
+    """A run within 2 less a run within 0 (one setting), per setting."""
+    runs = {}
+    how = "perf stat"
+    for steps in (0, 2):
+        argv = [tool, "stability", data, "--within", str(steps), "--jobs", "1", "--format", "json"]
+        counted = perf_instructions(argv)
+        if counted is None:
+            how = "callgrind, AVX2 build"
+            counted = {"instructions": callgrind_instructions(argv)}
+            if counted["instructions"] is None:
+                return None, how
+        runs[steps] = counted["instructions"]
+    return (runs[2] - runs[0]) / (settings - 1), how
 
 
 def run(build_dir, work):
     tool = os.path.join(build_dir, "tool", "siftsort-tool")
     if not os.access(tool, os.X_OK):
         raise SystemExit(f"bench: {tool} is missing; build it first")
-    data = os.path.join(work, "stability.dat")
-    write_data_file(data)
+    files = {name: os.path.join(work, name + ".dat") for name in ("bench", "contested", "level")}
+    write_data_file(files["bench"])
+    write_contested_file(files["contested"])
+    write_level_file(files["level"])
     cores = os.cpu_count() or 1
-    base = [tool, "stability", data, "--format", "json"]
+    timer = build_kernel_timer(build_dir, work)
+    rows = []  # measure, file, min / median / max or value, target, met
 
-    start_best, _, start_mem, _ = best_of(5, base + ["--within", "0", "--jobs", "1"], work)
-    near_best, near_median, near_mem, near_out = best_of(7, base + ["--within", "2", "--jobs", "1"], work)
-    near = json.loads(near_out)
-    one_mem = best_of(1, base + ["--within", "1", "--jobs", "1"], work)[2]
-    whole_best, whole_median, whole_mem, whole_out = best_of(2, base + ["--within", "8", "--jobs", str(cores)], work)
-    whole = json.loads(whole_out)
+    def add(measure, name, value, target="", met=None):
+        rows.append((measure, name, value, target, "" if met is None else ("yes" if met else "NO")))
 
-    yard = subprocess.run([NUMPY_PYTHON, os.path.join(ROOT, "bench", "stability_numpy.py"), data, "--within", "2"],
-                          capture_output=True, text=True)
-    if yard.returncode != 0:
-        raise SystemExit("bench: the NumPy yardstick failed (is python3-numpy installed?)\n" + yard.stderr)
-    yardstick = json.loads(yard.stdout)
-    same = yardstick["counts"] == [o["rank_settings"] for o in near["objects"]]
+    ghz = []
+    for name in ("bench", "contested"):
+        data = files[name]
+        base = [tool, "stability", data, "--format", "json"]
+        near, near_mem, near_out = runs_of(base + ["--within", "2", "--jobs", "1"], work)
+        tool_counts = [o["rank_settings"] for o in json.loads(near_out)["objects"]]
+        settings = json.loads(near_out)["settings"]
+        plain, plain_counts = yardstick("stability_numpy.py", data, 3)
+        halves, halves_counts = yardstick("stability_numpy_halves.py", data, RUNS)
+        same = plain_counts == tool_counts and halves_counts == tool_counts
+        add("+-2 full table, one thread (s)", name, spread_text(near))
+        add("  NumPy, every setting multiplied out (s)", name, spread_text(plain, 2))
+        add("  NumPy, halves broadcast (s)", name, spread_text(halves, 2))
+        add("  identical counts, both yardsticks", name, "yes" if same else "NO", "yes", same)
+        ratio = statistics.median(halves) / statistics.median(near)
+        add("  speed-up over the halves, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
+        add("  speed-up over the halves, best against best", name, f"{min(halves) / min(near):.0f} x")
 
-    ipc_one = ipc_work = None
-    if subprocess.run(["which", "valgrind"], capture_output=True).returncode == 0:
-        ipc_one = instructions_per_setting(tool, data, work, 1)
-        ipc_work = instructions_per_setting(tool, data, work, 2)
+        inside = json.loads(subprocess.run([timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
+                                           check=True).stdout)
+        ghz.append(inside["ghz"])
+        firsts = {tuple(b["first"]) for b in inside["builds"]}
+        add("  every build's first place agrees", name, "yes" if len(firsts) == 1 else "NO", "yes", len(firsts) == 1)
+        for b in inside["builds"]:
+            cycles = [s * inside["ghz"] * 1e9 / settings for s in b["seconds"]]
+            target, met = ("<= 12", min(cycles) <= 12) if name == "bench" and b["name"] != "baseline" else ("", None)
+            add(f"  {b['name']}, in process: s; cycles a setting", name,
+                f"{spread_text(b['seconds'])}; {spread_text(cycles, 1)}", target, met)
+        per_setting, how = instructions_per_setting(tool, data, settings)
+        if per_setting is not None:
+            add(f"  instructions a setting ({how})", name, f"{per_setting:.0f}")
 
-    settings_near, settings_whole = near["settings"], whole["settings"]
-    per_core_near = settings_near / near_best
-    per_core_whole = settings_whole / whole_best / cores
-    ratio = yardstick["seconds"] / near_best
+        whole, whole_mem, _ = runs_of(base + ["--within", "8", "--jobs", str(cores)], work)
+        add(f"whole space, full table, {cores} threads (s)", name, spread_text(whole, 2), "<= 2 s", min(whole) <= 2)
+        add("  peak memory, within 2 / 8 (KiB)", name, f"{near_mem} / {whole_mem}")
+
+    targets = {"bench": 0.3, "contested": 2.0, "level": 0.05}
+    for name, data in files.items():
+        base = [tool, "stability", data, "--format", "json", "--first", "--within", "8"]
+        one, one_mem, _ = runs_of(base + ["--jobs", "1"], work)
+        add("whole space, first place, one thread (s)", name, spread_text(one), f"<= {targets[name]} s",
+            min(one) <= targets[name])
+        many, _, _ = runs_of(base + ["--jobs", str(cores)], work)
+        target, met = ("<= 0.3 s", min(many) <= 0.3) if name == "contested" else ("", None)
+        add(f"  on {cores} threads (s)", name, spread_text(many), target, met)
+        mems = [timed([tool, "stability", data, "--format", "json", "--first", "--within", str(d), "--jobs", "1"],
+                      work)[1] for d in (0, 2, 4, 8)]
+        add("  peak memory, within 0 / 2 / 4 / 8 (KiB)", name, " / ".join(map(str, mems)), "flat",
+            max(mems) < 1.5 * min(mems))
+
     print()
-    print(f"siftsort-tool stability: 10 criteria, {OBJECTS} objects; best of 7 (+-2) and of 2 (whole space)")
-    print(f"{'measure':52} {'value':>14}  {'target':12} met")
-    rows = [
-        ("+-2: settings", f"{settings_near:,}", "", None),
-        ("+-2 on one thread (s, best; median)", f"{near_best:.3f}; {near_median:.3f}", "< 0.1 s", near_best < 0.1),
-        ("  of which start-up and load (--within 0, s)", f"{start_best:.3f}", "", None),
-        ("NumPy yardstick, same count (s, counting only)", f"{yardstick['seconds']:.2f}", "", None),
-        ("  identical counts", "yes" if same else "NO", "yes", same),
-        ("speed-up over the yardstick, one thread", f"{ratio:.0f} x", ">= 50 x", ratio >= 50),
-        ("whole space: settings", f"{settings_whole:,}", "", None),
-        (f"whole space on {cores} cores (s, best; median)", f"{whole_best:.2f}; {whole_median:.2f}", "< 30 s",
-         whole_best < 30),
-        ("peak memory, --within 0 / 1 / 2 (KiB)", f"{start_mem} / {one_mem} / {near_mem}", "flat",
-         max(start_mem, one_mem, near_mem) < 1.5 * min(start_mem, one_mem, near_mem)),
-        (f"peak memory, --within 8 on {cores} threads (KiB)", f"{whole_mem}", "", None),
-        ("settings per second per core, +-2 one thread", f"{per_core_near / 1e6:.1f} M", "", None),
-        (f"settings per second per core, whole space on {cores}", f"{per_core_whole / 1e6:.1f} M", "", None),
-        ("ns per setting per core, +-2 one thread", f"{1e9 / per_core_near:.1f}", "", None),
-    ]
-    if ipc_one:
-        rows.append(("instructions per setting (callgrind, within 1)", f"{ipc_one:.0f}", "", None))
-    if ipc_work:
-        rows.append(("instructions per setting (callgrind, within 2)", f"{ipc_work:.0f}", "", None))
-        rows.append(("  instructions per ns per core, +-2", f"{per_core_near * ipc_work / 1e9:.1f}", "", None))
-        ghz = clock_ghz()
-        if ghz:
-            rows.append((f"  per cycle at the {ghz:.2f} GHz /proc/cpuinfo gives", f"{per_core_near * ipc_work / (ghz * 1e9):.2f}",
-                         "", None))
-    for name, value, target, met in rows:
-        met_text = "" if met is None else ("yes" if met else "NO")
-        print(f"{name:52} {value:>14}  {target:12} {met_text}")
+    print(f"siftsort-tool stability: 10 criteria, {OBJECTS} objects; min / median / max of {RUNS} runs "
+          f"(NumPy multiplied out: 3); clock measured {min(ghz):.2f} to {max(ghz):.2f} GHz")
+    print(f"{'measure':50} {'file':10} {'value':>32}  {'target':9} met")
+    for measure, name, value, target, met in rows:
+        print(f"{measure:50} {name:10} {value:>32}  {target:9} {met}")
+
+
+if __name__ == "__main__":
+    with tempfile.TemporaryDirectory() as scratch:
+        run(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"), scratch)

@@ -72,4 +72,5 @@ def main():
     print(json.dumps({"settings": total, "counts": counts.reshape(n, n).tolist(), "seconds": seconds}))
 
 
-main()
+if __name__ == "__main__":
+    main()

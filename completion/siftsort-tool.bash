@@ -28,6 +28,8 @@ _siftsort_tool_options() {
         "") echo "--help --version" ;;
         export) echo "--ratings --bom --help" ;;
         import) echo "--force --help" ;;
+        stability) echo "--format --within --jobs --first --help" ;;
+        report) echo "--format --within --jobs --output --help" ;;
         *) echo "--format --help" ;;
     esac
 }
@@ -62,7 +64,7 @@ _siftsort_tool() {
     local command="" arguments=0
     for ((i = 1; i < ${#words[@]} - 1; i++)); do
         case ${words[i]} in
-            --format | --ratings) ((i++)) ;;
+            --format | --ratings | --within | --jobs | -o | --output) ((i++)) ;;
             -*) ;;
             *) if [[ -z $command ]]; then command=${words[i]}; else ((arguments++)); fi ;;
         esac

@@ -1,5 +1,7 @@
 #include "tool/analysis/stability.h"
 
+#include "tool/analysis/first_place.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,11 +13,15 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The space is cut into chunks of whole digits, handed to the threads from
 // one atomic counter; within a chunk the kernel (stability_kernel.inc)
 // walks the outer digits in Gray order and settles the fastest digit for
-// all its values at once. The sums behind the central priorities are kept
-// per criterion and settled only when the leader changes.
+// all its values at once. The walk counts ranks alone: the central
+// priorities come from the first place, counted without a walk.
 
 namespace {
 
@@ -46,7 +52,6 @@ struct Space {
 
 struct Tally {
     uint64_t count[MAX_OBJECTS][MAX_OBJECTS];
-    int64_t first_sum[MAX_OBJECTS][MAX_CRITERIA];  // by criterion slot
 };
 
 PriorityRange range_of(int weight, int within) {
@@ -93,11 +98,11 @@ Space space_of(int within, int jobs) {
 
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
 
-// The kernel, built for AVX2 as well as the baseline where the loader can
-// tell which the machine has. STABILITY_BASELINE_ONLY builds the baseline
-// alone, so that a test can run it on a machine with AVX2.
+// The kernel, built for AVX-512 and AVX2 as well as the baseline where
+// the loader can tell which the machine has. STABILITY_BASELINE_ONLY
+// builds the baseline alone, as a compiler without the others would.
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && !defined(STABILITY_BASELINE_ONLY)
-#define STABILITY_CHOOSES_AVX2 1
+#define STABILITY_CHOOSES 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
@@ -106,24 +111,59 @@ namespace avx2 {
 #undef STABILITY_AVX2
 }  // namespace avx2
 #pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
+namespace avx512 {
+#define STABILITY_AVX2 1
+#define STABILITY_AVX512 1
+#include "tool/analysis/stability_kernel.inc"
+#undef STABILITY_AVX512
+#undef STABILITY_AVX2
+}  // namespace avx512
+#pragma GCC pop_options
 #endif
 
 namespace baseline {
 #include "tool/analysis/stability_kernel.inc"
 }  // namespace baseline
 
-bool walk_chunk(const Space& s, Tally& tally, uint64_t chunk, const std::atomic<bool>* stop) {
-#ifdef STABILITY_CHOOSES_AVX2
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2) return avx2::walk_chunk(s, tally, chunk, stop);
+typedef bool (*Kernel)(const Space&, Tally&, uint64_t, const std::atomic<bool>*);
+
+bool runs_here(StabilityKernel kernel) {
+    switch (kernel) {
+    case StabilityKernel::best:
+    case StabilityKernel::baseline: return true;
+#ifdef STABILITY_CHOOSES
+    case StabilityKernel::avx2: return __builtin_cpu_supports("avx2");
+    case StabilityKernel::avx512:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+    default: return false;
 #endif
-    return baseline::walk_chunk(s, tally, chunk, stop);
+    }
+    return false;
+}
+
+Kernel kernel_of(StabilityKernel kernel) {
+    if (kernel == StabilityKernel::best) {
+        const std::vector<StabilityKernel> here = stability_kernels();
+        kernel = here.back();
+    }
+    switch (kernel) {
+#ifdef STABILITY_CHOOSES
+    case StabilityKernel::avx2: return avx2::walk_chunk;
+    case StabilityKernel::avx512: return avx512::walk_chunk;
+#endif
+    default: return baseline::walk_chunk;
+    }
 }
 
 struct Shared {
-    Shared(const Space& s, const std::atomic<bool>* flag) : space(s), stop(flag) {}
+    Shared(const Space& s, const std::atomic<bool>* flag, Kernel k) : space(s), stop(flag), kernel(k) {}
     const Space space;
     const std::atomic<bool>* stop;
+    const Kernel kernel;
     std::atomic<uint64_t> next_chunk{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
@@ -139,22 +179,37 @@ void work(Shared& shared) {
     for (;;) {
         const uint64_t chunk = shared.next_chunk.fetch_add(1);
         if (chunk >= shared.space.chunks) break;
-        if (!walk_chunk(shared.space, *tally, chunk, shared.stop)) {
+        if (!shared.kernel(shared.space, *tally, chunk, shared.stop)) {
             shared.stopped = true;
             break;
         }
         shared.done += shared.space.chunk_size;
     }
     std::lock_guard<std::mutex> lock(shared.mutex);
-    for (int p = 0; p < MAX_OBJECTS; ++p) {
+    for (int p = 0; p < MAX_OBJECTS; ++p)
         for (int r = 0; r < MAX_OBJECTS; ++r) shared.total.count[p][r] += tally->count[p][r];
-        for (int k = 0; k < MAX_CRITERIA; ++k) shared.total.first_sum[p][k] += tally->first_sum[p][k];
-    }
     --shared.running;
     shared.finished.notify_all();
 }
 
 }  // namespace
+
+std::vector<StabilityKernel> stability_kernels() {
+    std::vector<StabilityKernel> here;
+    for (const StabilityKernel k : {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512})
+        if (runs_here(k)) here.push_back(k);
+    return here;
+}
+
+const char* kernel_name(StabilityKernel kernel) {
+    switch (kernel) {
+    case StabilityKernel::best: return kernel_name(stability_kernels().back());
+    case StabilityKernel::baseline: return "baseline";
+    case StabilityKernel::avx2: return "AVX2";
+    case StabilityKernel::avx512: return "AVX-512";
+    }
+    return "baseline";
+}
 
 void describe_space(int within, Stability& space) {
     space.within = within;
@@ -172,7 +227,7 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     describe_space(within, result);
     if (result.objects == 0) return true;
     const int jobs = std::max(1, run.jobs);
-    Shared shared(space_of(within, jobs), run.stop);
+    Shared shared(space_of(within, jobs), run.stop, kernel_of(run.kernel));
     const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
     shared.running = threads;
     std::vector<std::thread> workers;
@@ -190,14 +245,11 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     }
     for (auto& w : workers) w.join();
     if (shared.stopped) return false;
+    Stability first;
+    if (!compute_first_place(within, run, first)) return false;
     for (int p = 0; p < result.objects; ++p) {
         for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
-        for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = shared.total.first_sum[p][k];
+        for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = first.first_priority_sum[p][k];
     }
-    // Criteria that do not vary add their one priority to every lead.
-    for (int k = 0; k < result.criteria; ++k)
-        if (values_in(result.range[k]) == 1)
-            for (int p = 0; p < result.objects; ++p)
-                result.first_priority_sum[p][k] = int64_t(criteria[k].weight) * int64_t(result.count[p][0]);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/tables.h"
 
@@ -27,6 +28,7 @@ struct Stability {
     int objects;
     PriorityRange range[MAX_CRITERIA];
     uint64_t settings;
+    bool first_only;  // only count[p][0] and the sums below were counted
     // count[p][r]: settings in which the object now at position p takes
     // position r (rank r + 1).
     uint64_t count[MAX_OBJECTS][MAX_OBJECTS];
@@ -38,12 +40,23 @@ struct Stability {
 // The ranges and the number of settings for the present tables.
 void describe_space(int within, Stability& space);
 
+// The builds of the walk; `best` is the widest this processor runs
+// (AVX-512, else AVX2, else the baseline).
+enum class StabilityKernel { best, baseline, avx2, avx512 };
+
 struct StabilityRun {
     int jobs;                              // worker threads, at least 1
     const std::atomic<bool>* stop;         // may be null; set, it ends the run early
     std::function<void(uint64_t)> progress;  // may be empty; settings done so far, called now and then
+    StabilityKernel kernel = StabilityKernel::best;
 };
 
-// Counts every setting. Returns false, with the counts incomplete, when the
-// stop flag ended the run.
+// The builds of the walk in this program that this processor can run,
+// the baseline first.
+std::vector<StabilityKernel> stability_kernels();
+const char* kernel_name(StabilityKernel kernel);
+
+// Counts every setting: the ranks by the walk, the central priorities by
+// the first place alone (first_place.h). Returns false, with the counts
+// incomplete, when the stop flag ended the run.
 bool compute_stability(int within, const StabilityRun& run, Stability& result);

@@ -17,6 +17,7 @@
 #include "tool/cli/messages.h"
 #include "tool/reports/report_html.h"
 #include "tool/reports/report_stability.h"
+#include "tool/analysis/first_place.h"
 #include "tool/analysis/stability.h"
 
 namespace {
@@ -94,9 +95,9 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     describe_space(options.within, s);
     ProgressLine progress(err, s.settings);
     InterruptGuard guard;
-    const bool complete = compute_stability(
-        options.within, StabilityRun{worker_count(options), &interrupted, [&](uint64_t done) { progress.show(done); }},
-        s);
+    const StabilityRun run{worker_count(options), &interrupted, [&](uint64_t done) { progress.show(done); }};
+    const bool complete =
+        options.first ? compute_first_place(options.within, run, s) : compute_stability(options.within, run, s);
     progress.clear();
     if (!complete || interrupted) {
         err << "siftsort-tool: interrupted; no report written\n";
@@ -164,6 +165,9 @@ void add_stability_options(CLI::App* command, StabilityOptions& options, bool re
     command->add_option("--jobs", options.jobs, "Worker threads (default: one per core)")
         ->check(CLI::Range(1, 1024))
         ->option_text("N");
+    if (!report)
+        command->add_flag("--first", options.first,
+                          "Only the first place and the central priorities, counted without visiting every setting");
     if (report) {
         command->add_option("-o,--output", options.output, "Write the page to this file instead of standard output")
             ->option_text("PAGE");

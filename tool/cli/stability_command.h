@@ -11,11 +11,12 @@
 struct StabilityOptions {
     int within = 2;
     int jobs = 0;        // 0: one per core
+    bool first = false;  // stability: the first place and the central priorities alone
     std::string output;  // report: the HTML file; empty writes standard output
     bool force = false;  // report: write the page over a data file
 };
 
-// --within and --jobs, and for the report -o and --force.
+// --within and --jobs; for the report -o and --force, for stability --first.
 void add_stability_options(CLI::App* command, StabilityOptions& options, bool report);
 
 // Exit statuses as the tool's: 0, 1 for a file that cannot be used or

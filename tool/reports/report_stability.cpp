@@ -77,6 +77,16 @@ Table acceptability_table(const Stability& s) {
     return t;
 }
 
+// The first place alone: one row an object that is first somewhere.
+Table first_table(const Stability& s) {
+    Table t{{"Now", "Object", "First in", "Share"}, {false, false, true, true}, {}};
+    for (int p = 0; p < s.objects; ++p)
+        if (s.count[p][0] > 0)
+            t.rows.push_back({rank_text(p), object_display_name(p), grouped_number(s.count[p][0]),
+                              share_text(s.count[p][0], s.settings)});
+    return t;
+}
+
 Table ranks_of(const Stability& s, int p) {
     Table t{{"Rank", "Settings", "Share"}, {true, true, true}, {}};
     for (int r = 0; r < s.objects; ++r)
@@ -112,6 +122,8 @@ Table tall_central_table(const Stability& s) {
     return t;
 }
 
+void rank_acceptability_as_text(std::ostream& out, const Stability& s);
+
 void stability_as_text(std::ostream& out, const Stability& s) {
     print_wrapped(out, stability_verdict(s), 0, 0);
     out << '\n';
@@ -119,6 +131,18 @@ void stability_as_text(std::ostream& out, const Stability& s) {
                            steps_text(s.within) + " in size:",
                   0, 0);
     print_text_table(out, criteria_table(s), 2);
+    if (s.first_only) {
+        out << "\nFirst place: the settings in which each object is first\n";
+        print_text_table(out, first_table(s), 2);
+    } else {
+        rank_acceptability_as_text(out, s);
+    }
+    out << "\nCentral priorities: the mean of each priority over the settings in which\nthe object is first\n";
+    const Table central = wide_central_table(s);
+    print_text_table(out, text_table_width(central, 2) <= TEXT_WIDTH ? central : tall_central_table(s), 2);
+}
+
+void rank_acceptability_as_text(std::ostream& out, const Stability& s) {
     out << "\nRank acceptability: the settings that give each object each rank\n";
     const Table wide = acceptability_table(s);
     if (text_table_width(wide, 2) <= TEXT_WIDTH) {
@@ -130,9 +154,6 @@ void stability_as_text(std::ostream& out, const Stability& s) {
             print_text_table(out, ranks_of(s, p), 4);
         }
     }
-    out << "\nCentral priorities: the mean of each priority over the settings in which\nthe object is first\n";
-    const Table central = wide_central_table(s);
-    print_text_table(out, text_table_width(central, 2) <= TEXT_WIDTH ? central : tall_central_table(s), 2);
 }
 
 void stability_as_csv(std::ostream& out, const Stability& s) {
@@ -146,9 +167,9 @@ void stability_as_csv(std::ostream& out, const Stability& s) {
                             std::to_string(s.range[k].high), ""});
     char text[32];
     for (int p = 0; p < s.objects; ++p)
-        for (int r = 0; r < s.objects; ++r) {
+        for (int r = 0; r < (s.first_only ? 1 : s.objects); ++r) {
             std::snprintf(text, sizeof text, "%.4f", 100.0 * share(s.count[p][r], s.settings));
-            print_csv_row(out, {"rank", "", std::to_string(s.count[p][r]), rank_text(p),
+            print_csv_row(out, {s.first_only ? "first" : "rank", "", std::to_string(s.count[p][r]), rank_text(p),
                                 csv_text(object_display_name(p)), std::to_string(object_score(objects[p])),
                                 std::to_string(r + 1), text, "", "", "", "", ""});
         }
@@ -164,7 +185,7 @@ void stability_as_csv(std::ostream& out, const Stability& s) {
 }
 
 void stability_as_json(std::ostream& out, const Stability& s) {
-    Json doc{{"within", s.within}, {"settings", s.settings}, {"criteria", Json::array()},
+    Json doc{{"within", s.within}, {"settings", s.settings}, {"first_only", s.first_only}, {"criteria", Json::array()},
              {"objects", Json::array()}, {"verdict", stability_verdict(s)}};
     for (int k = 0; k < s.criteria; ++k)
         doc["criteria"].push_back({{"name", criterion_display_name(k)},
@@ -173,13 +194,18 @@ void stability_as_json(std::ostream& out, const Stability& s) {
                                    {"high", s.range[k].high}});
     for (int p = 0; p < s.objects; ++p) {
         Json object = object_json(p);
-        Json counts = Json::array(), shares = Json::array();
-        for (int r = 0; r < s.objects; ++r) {
-            counts.push_back(s.count[p][r]);
-            shares.push_back(share(s.count[p][r], s.settings));
+        if (s.first_only) {
+            object["first_settings"] = s.count[p][0];
+            object["first_share"] = share(s.count[p][0], s.settings);
+        } else {
+            Json counts = Json::array(), shares = Json::array();
+            for (int r = 0; r < s.objects; ++r) {
+                counts.push_back(s.count[p][r]);
+                shares.push_back(share(s.count[p][r], s.settings));
+            }
+            object["rank_settings"] = counts;
+            object["rank_shares"] = shares;
         }
-        object["rank_settings"] = counts;
-        object["rank_shares"] = shares;
         Json central = nullptr;
         if (s.count[p][0] > 0) {
             central = Json::array();
@@ -193,11 +219,24 @@ void stability_as_json(std::ostream& out, const Stability& s) {
     out << doc.dump(2) << '\n';
 }
 
+void rank_acceptability_as_markdown(std::ostream& out, const Stability& s);
+
 void stability_as_markdown(std::ostream& out, const Stability& s) {
     out << "## Rank stability\n\n" << markdown_text(stability_verdict(s)) << "\n\n";
     out << "Every setting of the priorities in which each keeps its sign and moves at most "
         << steps_text(s.within) << " in size:\n\n";
     print_markdown_table(out, criteria_table(s));
+    if (s.first_only) {
+        out << "\n### First place\n\n";
+        print_markdown_table(out, first_table(s));
+    } else {
+        rank_acceptability_as_markdown(out, s);
+    }
+    out << "\n### Central priorities\n\nThe mean of each priority over the settings in which the object is first.\n\n";
+    print_markdown_table(out, wide_central_table(s));
+}
+
+void rank_acceptability_as_markdown(std::ostream& out, const Stability& s) {
     out << "\n### Rank acceptability\n\n";
     Table t{{"Now", "Object"}, {false, false}, {}};
     for (int r = 0; r < s.objects; ++r) {
@@ -211,8 +250,6 @@ void stability_as_markdown(std::ostream& out, const Stability& s) {
         t.rows.push_back(row);
     }
     print_markdown_table(out, t);
-    out << "\n### Central priorities\n\nThe mean of each priority over the settings in which the object is first.\n\n";
-    print_markdown_table(out, wide_central_table(s));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The stability command: counts worked out by hand, a cross-check of every
 // count against score_and_sort itself run on every setting, the totals of
-// a large space, and the command line.
+// a large space, and the command line. Every count is checked on every
+// build of the walk this processor runs, and the first place alone
+// against the plain count and the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "model/scoring.h"
 #include "model/tables.h"
+#include "tool/analysis/first_place.h"
 #include "tool/analysis/stability.h"
 #include "tool/tests/stability_reference.h"
 #include "tool_fixture.h"
@@ -19,9 +22,15 @@ namespace {
 
 using nlohmann::json;
 
-Stability stability_of(int within, int jobs = 1) {
+Stability stability_of(int within, int jobs = 1, StabilityKernel kernel = StabilityKernel::best) {
     Stability s;
-    EXPECT_TRUE(compute_stability(within, StabilityRun{jobs, nullptr, {}}, s));
+    EXPECT_TRUE(compute_stability(within, StabilityRun{jobs, nullptr, {}, kernel}, s));
+    return s;
+}
+
+Stability first_place_of(int within, int jobs) {
+    Stability s;
+    EXPECT_TRUE(compute_first_place(within, StabilityRun{jobs, nullptr, {}}, s));
     return s;
 }
 
@@ -89,14 +98,20 @@ TEST(Stability, CountsWorkedOutByHand) {
     for (const auto& c : hand_cases) {
         c.build();
         score_and_sort();
+        for (const StabilityKernel kernel : stability_kernels())
         for (const int jobs : {1, 3}) {
-            const Stability s = stability_of(c.within, jobs);
+            const Stability s = stability_of(c.within, jobs, kernel);
+            const Stability first = first_place_of(c.within, jobs);
             ASSERT_EQ(s.settings, c.settings) << c.what;
             const int n = int(c.count.size());
             ASSERT_EQ(s.objects, n) << c.what;
             for (int p = 0; p < n; ++p) {
                 for (int r = 0; r < n; ++r)
-                    EXPECT_EQ(s.count[p][r], c.count[p][r]) << c.what << ": object " << p << " rank " << r + 1;
+                    EXPECT_EQ(s.count[p][r], c.count[p][r])
+                        << c.what << ", " << kernel_name(kernel) << ": object " << p << " rank " << r + 1;
+                EXPECT_EQ(first.count[p][0], c.count[p][0]) << c.what << ", first place alone: object " << p;
+                for (int k = 0; k < s.criteria; ++k)
+                    EXPECT_EQ(first.first_priority_sum[p][k], s.first_priority_sum[p][k]) << c.what;
                 const auto& mean = c.mean_when_first[p];
                 if (mean.empty()) {
                     EXPECT_EQ(s.count[p][0], 0u) << c.what;
@@ -111,10 +126,12 @@ TEST(Stability, CountsWorkedOutByHand) {
 }
 
 // `what` and `number` name the case in a failure.
-void expect_same_counts(const Stability& s, const Reference& ref, const char* what, int number) {
+// A first-place count leaves the ranks past the first unchecked.
+void expect_same_counts(const Stability& s, const Reference& ref, const std::string& what, int number) {
     ASSERT_EQ(s.settings, ref.settings) << what << number;
     for (int p = 0; p < s.objects; ++p) {
-        for (int r = 0; r < s.objects; ++r) ASSERT_EQ(s.count[p][r], ref.count[p][r]) << what << number << " " << p << " " << r;
+        for (int r = 0; r < (s.first_only ? 1 : s.objects); ++r)
+            ASSERT_EQ(s.count[p][r], ref.count[p][r]) << what << number << " " << p << " " << r;
         for (int k = 0; k < s.criteria; ++k)
             ASSERT_EQ(s.first_priority_sum[p][k], ref.first_sum[p][k]) << what << number << " " << p << " " << k;
     }
@@ -158,8 +175,46 @@ TEST(Stability, EveryCountAgreesWithTheProgramsOwnSort) {
         const int within = int(random() % (MAX_WITHIN + 1));
         build_random(random, c, n, trial % 3);
         const Reference ref = count_by_sorting(within);
-        expect_same_counts(stability_of(within, 1), ref, "one thread, trial ", trial);
-        expect_same_counts(stability_of(within, 4), ref, "four threads, trial ", trial);
+        for (const StabilityKernel kernel : stability_kernels()) {
+            const std::string name = kernel_name(kernel);
+            expect_same_counts(stability_of(within, 1, kernel), ref, name + ", one thread, trial ", trial);
+            expect_same_counts(stability_of(within, 4, kernel), ref, name + ", four threads, trial ", trial);
+        }
+        expect_same_counts(first_place_of(within, 1), ref, "first place, one thread, trial ", trial);
+        expect_same_counts(first_place_of(within, 4), ref, "first place, four threads, trial ", trial);
+    }
+}
+
+// Score differences of 128 and more, beyond a byte: a dominant object
+// (every rating 5) against weak ones, high priorities, and a middle object
+// so that the differences of the second digit's values go past the clamp
+// both ways.
+void build_dominant(std::mt19937& random, int c, int n) {
+    clear_tables();
+    for (int k = 0; k < c; ++k) add_criterion(numbered_name('C', k), int(7 + random() % 3) * (k == c - 1 ? -1 : 1));
+    for (int j = 0; j < n; ++j) {
+        std::vector<int> ratings;
+        for (int k = 0; k < c; ++k) {
+            const bool low_is_good = k == c - 1;
+            const int strong = low_is_good ? 1 : 5, weak = low_is_good ? 5 : 1;
+            ratings.push_back(j == 0 ? strong : j % 3 == 0 ? 3 : int(random() % 2) ? weak : int(random() % 5) + 1);
+        }
+        add_object(numbered_name('O', j), ratings);
+    }
+    score_and_sort();
+}
+
+TEST(Stability, ADominantObjectLeadsEverySetting) {
+    std::mt19937 random(128);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int c = 4 + trial % 2, n = 6 + trial % 7, within = 1 + trial % 3;
+        build_dominant(random, c, n);
+        const Reference ref = count_by_sorting(within);
+        ASSERT_EQ(ref.count[0][0], ref.settings) << "the dominant object leads throughout, trial " << trial;
+        for (const StabilityKernel kernel : stability_kernels())
+            expect_same_counts(stability_of(within, 2, kernel), ref, std::string(kernel_name(kernel)) + ", trial ",
+                               trial);
+        expect_same_counts(first_place_of(within, 2), ref, "first place, trial ", trial);
     }
 }
 
@@ -169,7 +224,9 @@ TEST(Stability, LargeSetsAgreeWithTheProgramsOwnSort) {
     for (const int n : {16, 17, 20}) {
         build_random(random, MAX_CRITERIA, n, 1);
         const Reference ref = count_by_sorting(1);
-        expect_same_counts(stability_of(1, 3), ref, "objects: ", n);
+        for (const StabilityKernel kernel : stability_kernels())
+            expect_same_counts(stability_of(1, 3, kernel), ref, std::string(kernel_name(kernel)) + ", objects: ", n);
+        expect_same_counts(first_place_of(1, 3), ref, "first place, objects: ", n);
     }
 }
 
@@ -179,16 +236,21 @@ TEST(Stability, EveryRankAndEveryObjectAddsUpToTheSettings) {
     // Priorities of 3 to 7 in size: five values each within 2 steps.
     for (int k = 0; k < MAX_CRITERIA; ++k) criteria[k].weight = int8_t(criteria[k].weight % 5 + (criteria[k].weight < 0 ? -3 : 3));
     score_and_sort();
-    const Stability s = stability_of(2, 8);
-    EXPECT_EQ(s.settings, 9765625u);
-    for (int i = 0; i < MAX_OBJECTS; ++i) {
-        uint64_t by_object = 0, by_rank = 0;
-        for (int j = 0; j < MAX_OBJECTS; ++j) {
-            by_object += s.count[i][j];
-            by_rank += s.count[j][i];
+    const Stability first = first_place_of(2, 8);
+    for (const StabilityKernel kernel : stability_kernels()) {
+        const Stability s = stability_of(2, 8, kernel);
+        EXPECT_EQ(s.settings, 9765625u);
+        for (int i = 0; i < MAX_OBJECTS; ++i) {
+            uint64_t by_object = 0, by_rank = 0;
+            for (int j = 0; j < MAX_OBJECTS; ++j) {
+                by_object += s.count[i][j];
+                by_rank += s.count[j][i];
+            }
+            EXPECT_EQ(by_object, s.settings) << kernel_name(kernel) << ", object " << i;
+            EXPECT_EQ(by_rank, s.settings) << kernel_name(kernel) << ", rank " << i + 1;
+            // The first place alone agrees with the walk's first column.
+            EXPECT_EQ(first.count[i][0], s.count[i][0]) << kernel_name(kernel) << ", object " << i;
         }
-        EXPECT_EQ(by_object, s.settings) << "object " << i;
-        EXPECT_EQ(by_rank, s.settings) << "rank " << i + 1;
     }
 }
 
@@ -197,7 +259,66 @@ TEST(Stability, StopFlagEndsTheRun) {
     build_random(random, MAX_CRITERIA, MAX_OBJECTS, 0);
     std::atomic<bool> stop{true};
     Stability s;
-    EXPECT_FALSE(compute_stability(8, StabilityRun{2, &stop, {}}, s));
+    for (const StabilityKernel kernel : stability_kernels())
+        EXPECT_FALSE(compute_stability(8, StabilityRun{2, &stop, {}, kernel}, s)) << kernel_name(kernel);
+    EXPECT_FALSE(compute_first_place(8, StabilityRun{2, &stop, {}}, s));
+}
+
+// The first place of a box given range by range, by trying every setting.
+FirstPlace first_by_trying(const SettingSpace& space) {
+    FirstPlace f;
+    int w[MAX_CRITERIA];
+    for (int k = 0; k < space.criteria; ++k) w[k] = space.low[k] == 0 ? 1 : space.low[k];
+    for (;;) {
+        int best = 0;
+        int64_t best_score = 0;
+        for (int p = 0; p < space.objects; ++p) {
+            int64_t score = 0;
+            for (int k = 0; k < space.criteria; ++k) score += int64_t(space.rating[p][k]) * w[k];
+            if (p == 0 || score > best_score) best = p, best_score = score;
+        }
+        ++f.settings;
+        ++f.first[best];
+        for (int k = 0; k < space.criteria; ++k) f.priority_sum[best][k] += w[k];
+        int k = 0;
+        for (; k < space.criteria && w[k] == space.high[k]; ++k) w[k] = space.low[k] == 0 ? 1 : space.low[k];
+        if (k == space.criteria) break;
+        w[k] += w[k] == -1 ? 2 : 1;  // 0 is no priority
+    }
+    return f;
+}
+
+TEST(FirstPlace, RangesAcrossZeroAndSummedRatings) {
+    // A group's space: each range may cross 0 (which it skips), ratings
+    // are sums of up to 64 members' ratings, ties come from copied rows.
+    std::mt19937 random(64);
+    for (int trial = 0; trial < 200; ++trial) {
+        SettingSpace space;
+        space.criteria = 1 + int(random() % 4);
+        space.objects = 1 + int(random() % 8);
+        const int members = trial % 2 ? 1 : 1 + int(random() % 64);
+        for (int k = 0; k < space.criteria; ++k) {
+            const int a = int(random() % 19) - 9, b = int(random() % 19) - 9;
+            space.low[k] = std::min(a, b) == 0 ? 1 : std::min(a, b);
+            space.high[k] = std::max(a, b) == 0 ? -1 : std::max(a, b);
+            if (space.low[k] > space.high[k]) std::swap(space.low[k], space.high[k]);
+        }
+        for (int p = 0; p < space.objects; ++p)
+            for (int k = 0; k < space.criteria; ++k)
+                space.rating[p][k] = p > 0 && random() % 3 == 0 ? space.rating[p - 1][k]
+                                                               : members + int(random() % (4 * members + 1));
+        const FirstPlace want = first_by_trying(space);
+        for (const int jobs : {1, 3}) {
+            FirstPlace got;
+            ASSERT_TRUE(compute_first_place(space, StabilityRun{jobs, nullptr, {}}, got));
+            ASSERT_EQ(got.settings, want.settings) << "trial " << trial;
+            for (int p = 0; p < space.objects; ++p) {
+                ASSERT_EQ(got.first[p], want.first[p]) << "trial " << trial << " object " << p;
+                for (int k = 0; k < space.criteria; ++k)
+                    ASSERT_EQ(got.priority_sum[p][k], want.priority_sum[p][k]) << "trial " << trial;
+            }
+        }
+    }
 }
 
 TEST(StabilityCommand, UsageAndFileErrors) {
@@ -208,7 +329,8 @@ TEST(StabilityCommand, UsageAndFileErrors) {
                                                                   {"stability", file, "--within", "-1"},
                                                                   {"stability", file, "--within", "two"},
                                                                   {"stability", file, "--jobs", "0"},
-                                                                  {"report", file, "--within", "9"}}) {
+                                                                  {"report", file, "--within", "9"},
+                                                                  {"report", file, "--first", "--jobs", "2"}}) {
         const ToolRun run = run_tool_with(args);
         EXPECT_EQ(run.status, 2) << args[2] << " " << args[3];
         EXPECT_EQ(run.out, "");
@@ -263,6 +385,44 @@ TEST(StabilityCommand, EveryFormatOfTheWorkedExample) {
         << markdown.out;
 }
 
+TEST(StabilityCommand, FirstPlaceAloneInEveryFormat) {
+    TempDir dir;
+    build_worked_example();
+    const std::string file = save_tables(dir, "example.dat");
+    for (const char* within : {"0", "2", "8"}) {
+        const json full = json::parse(run_tool_with({"stability", file, "--format", "json", "--within", within}).out);
+        const ToolRun run = run_tool_with({"stability", file, "--format", "json", "--within", within, "--first"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json first = json::parse(run.out);
+        EXPECT_EQ(first["first_only"], true);
+        EXPECT_EQ(first["settings"], full["settings"]) << within;
+        EXPECT_EQ(first["verdict"], full["verdict"]) << within;
+        for (size_t p = 0; p < full["objects"].size(); ++p) {
+            const json& mine = first["objects"][p];
+            EXPECT_EQ(mine["name"], full["objects"][p]["name"]);
+            EXPECT_EQ(mine["first_settings"], full["objects"][p]["rank_settings"][0]) << within << " " << p;
+            EXPECT_EQ(mine["central_priorities"], full["objects"][p]["central_priorities"]) << within << " " << p;
+            EXPECT_FALSE(mine.contains("rank_settings"));
+        }
+    }
+    const ToolRun text = run_tool_with({"stability", file, "--first"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find("\n\n")),
+              "Charlie is first in 77.0 % of the 100 settings within 2 steps of your\npriorities.");
+    EXPECT_NE(text.out.find("First place: the settings in which each object is first\n"), std::string::npos);
+    EXPECT_NE(text.out.find("  1    Charlie        77  77.0 %\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Central priorities"), std::string::npos);
+    EXPECT_EQ(text.out.find("Rank acceptability"), std::string::npos);
+    const ToolRun csv = run_tool_with({"stability", file, "--first", "--format", "csv"});
+    EXPECT_NE(csv.out.find("\nfirst,,77,1,\"Charlie\",20,1,77.0000,"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.find("\nrank,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\ncentral,,77,1,\"Charlie\""), std::string::npos) << csv.out;
+    const ToolRun markdown = run_tool_with({"stability", file, "--first", "--format", "markdown"});
+    EXPECT_NE(markdown.out.find("### First place\n"), std::string::npos) << markdown.out;
+    EXPECT_NE(markdown.out.find("| 1 | Charlie | 77 | 77.0 % |"), std::string::npos) << markdown.out;
+    EXPECT_NE(markdown.out.find("### Central priorities"), std::string::npos) << markdown.out;
+}
+
 TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
     TempDir dir;
     clear_tables();
@@ -275,8 +435,9 @@ TEST(StabilityCommand, NamesOfEveryByteAndTheWidestTables) {
         add_object(bytes.substr(size_t(j) * 10, 50), ratings);
     }
     const std::string file = save_tables(dir, "bytes.dat");
-    for (const char* format : {"text", "csv", "json", "markdown"}) {
-        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format});
+    for (const char* format : {"text", "csv", "json", "markdown"})
+    for (const char* first : {"--first", "--jobs=1"}) {
+        const ToolRun run = run_tool_with({"stability", file, "--within", "1", "--format", format, first});
         ASSERT_EQ(run.status, 0) << run.err;
         for (size_t i = 0; i < run.out.size(); ++i) {
             const uint8_t b = uint8_t(run.out[i]);

@@ -1,0 +1,459 @@
+#include "tool/analysis/first_place.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A box is a range of signed priorities per criterion, none crossing 0.
+// Over a box every score difference is linear in the priorities, so its
+// least value is exact from the ends of each range: an object that some
+// rival beats at the least value is never first in the box and is
+// dropped for every part of it.
+
+namespace {
+
+struct Box {
+    int low[MAX_CRITERIA];
+    int high[MAX_CRITERIA];
+};
+
+struct Candidates {
+    int n = 0;
+    int position[MAX_OBJECTS] = {};  // in position order, so the first of equals is the earlier
+};
+
+// Parts of the box of 8 settings or fewer are tried point by point.
+constexpr uint64_t SMALL_BOX = 8;
+
+int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
+
+uint64_t points_of(const Box& b, int c) {
+    uint64_t n = 1;
+    for (int k = 0; k < c; ++k) n *= uint64_t(length_of(b, k));
+    return n;
+}
+
+// out[i]: the product of every length but the i-th, without a division.
+void products_without(const int64_t* length, int n, int64_t* out) {
+    int64_t before = 1;
+    for (int i = 0; i < n; ++i) {
+        out[i] = before;
+        before *= length[i];
+    }
+    int64_t after = 1;
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] *= after;
+        after *= length[i];
+    }
+}
+
+// The settings of the box with criterion k left out, for every k.
+void others_of(const Box& b, int c, int64_t* out) {
+    int64_t length[MAX_CRITERIA];
+    for (int k = 0; k < c; ++k) length[k] = length_of(b, k);
+    products_without(length, c, out);
+}
+
+// The sum of the priorities low..high.
+int64_t value_sum(int low, int high) { return int64_t(low + high) * int64_t(high - low + 1) / 2; }
+
+class Solver {
+public:
+    Solver(const SettingSpace& s, FirstPlace& tally) : s_(s), t_(tally) {}
+
+    // Settles the box among these candidates.
+    void solve(const Box& box, const Candidates& all) {
+        Leads leads;
+        for (int a = 0; a < all.n; ++a)
+            for (int b = 0; b < all.n; ++b)
+                leads.least[all.position[a]][all.position[b]] = least_lead(box, all.position[b], all.position[a]);
+        solve(box, all, leads);
+    }
+
+    // Drops every candidate that a rival beats, or ties from before it,
+    // throughout the box.
+    void keep_undominated(const Box& box, const Candidates& all, Candidates& kept) const {
+        kept.n = 0;
+        for (int a = 0; a < all.n; ++a) {
+            const int i = all.position[a];
+            bool beaten = false;
+            for (int b = 0; b < all.n && !beaten; ++b) {
+                const int j = all.position[b];
+                if (j == i) continue;
+                const int least = least_lead(box, j, i);
+                beaten = least > 0 || (least == 0 && j < i);
+            }
+            if (!beaten) kept.position[kept.n++] = i;
+        }
+    }
+
+private:
+    // least[i][j]: the least of score_j - score_i over the box, for the
+    // candidates. A part differs from its box in one end of one range, so
+    // only the terms of that criterion change.
+    struct Leads {
+        int least[MAX_OBJECTS][MAX_OBJECTS];
+    };
+
+    void solve(const Box& box, const Candidates& all, const Leads& leads) {
+        Candidates c;
+        c.n = 0;
+        for (int a = 0; a < all.n; ++a) {
+            const int i = all.position[a];
+            bool beaten = false;
+            for (int b = 0; b < all.n && !beaten; ++b) {
+                const int j = all.position[b];
+                const int least = leads.least[i][j];
+                beaten = j != i && (least > 0 || (least == 0 && j < i));
+            }
+            if (!beaten) c.position[c.n++] = i;
+        }
+        if (c.n == 1) return add_whole(box, c.position[0]);
+        const uint64_t points = points_of(box, s_.criteria);
+        if (c.n == 2) return settle_two(box, points, c.position[0], c.position[1]);
+        if (points <= SMALL_BOX) return try_each(box, c);
+        const int k = criterion_to_split(box, c);
+        const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
+        Box part = box;
+        Leads next;
+        // The lower part: the high end moves down, which changes the terms
+        // where score_j - score_i falls as the priority grows.
+        part.high[k] = middle - 1;
+        for (int a = 0; a < c.n; ++a)
+            for (int b = 0; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const int d = s_.rating[j][k] - s_.rating[i][k];
+                next.least[i][j] = leads.least[i][j] + (d < 0 ? d * (part.high[k] - box.high[k]) : 0);
+            }
+        solve(part, c, next);
+        part.high[k] = box.high[k];
+        part.low[k] = middle;
+        for (int a = 0; a < c.n; ++a)
+            for (int b = 0; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const int d = s_.rating[j][k] - s_.rating[i][k];
+                next.least[i][j] = leads.least[i][j] + (d > 0 ? d * (middle - box.low[k]) : 0);
+            }
+        solve(part, c, next);
+    }
+
+    // The range to halve: the one along which the candidates' scores
+    // spread most.
+    int criterion_to_split(const Box& box, const Candidates& c) const {
+        int best = -1;
+        int64_t best_spread = -1;
+        for (int k = 0; k < s_.criteria; ++k) {
+            if (length_of(box, k) < 2) continue;
+            int least = s_.rating[c.position[0]][k], most = least;
+            for (int a = 1; a < c.n; ++a) {
+                least = std::min(least, s_.rating[c.position[a]][k]);
+                most = std::max(most, s_.rating[c.position[a]][k]);
+            }
+            const int64_t spread = int64_t(most - least) * (length_of(box, k) - 1);
+            if (spread > best_spread) best = k, best_spread = spread;
+        }
+        return best;
+    }
+
+    const SettingSpace& s_;
+    FirstPlace& t_;
+    // For settle_two, kept between calls: per half, by partial sum, the
+    // settings and each criterion's priority summed over them.
+    std::vector<int64_t> count_[2];
+    std::vector<int64_t> sum_[2][MAX_CRITERIA];
+
+    // The least of score_j - score_i over the box.
+    int least_lead(const Box& box, int j, int i) const {
+        int least = 0;
+        for (int k = 0; k < s_.criteria; ++k) {
+            const int d = s_.rating[j][k] - s_.rating[i][k];
+            least += std::min(d * box.low[k], d * box.high[k]);
+        }
+        return least;
+    }
+
+    void add_whole(const Box& box, int p) {
+        t_.first[p] += points_of(box, s_.criteria);
+        int64_t others[MAX_CRITERIA];
+        others_of(box, s_.criteria, others);
+        for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[p][k] += others[k] * value_sum(box.low[k], box.high[k]);
+    }
+
+    void try_each(const Box& box, const Candidates& c) {
+        int w[MAX_CRITERIA];
+        std::copy(box.low, box.low + s_.criteria, w);
+        for (;;) {
+            int best = c.position[0], best_score = score(best, w);
+            for (int a = 1; a < c.n; ++a) {
+                const int sc = score(c.position[a], w);
+                if (sc > best_score) best = c.position[a], best_score = sc;
+            }
+            ++t_.first[best];
+            for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[best][k] += w[k];
+            int k = 0;
+            for (; k < s_.criteria && w[k] == box.high[k]; ++k) w[k] = box.low[k];
+            if (k == s_.criteria) return;
+            ++w[k];
+        }
+    }
+
+    int score(int p, const int* w) const {
+        int sc = 0;
+        for (int k = 0; k < s_.criteria; ++k) sc += s_.rating[p][k] * w[k];
+        return sc;
+    }
+
+    // Objects a before b, the only two that can be first: a is first
+    // where sum of c_k w_k >= 0, c = a's ratings less b's. The criteria
+    // where they differ are cut into two halves; each half's settings are
+    // gathered by partial sum, and a's settings are the pairs of partial
+    // sums that add up to 0 or more.
+    void settle_two(const Box& box, uint64_t points, int a, int b) {
+        int coef[MAX_CRITERIA];
+        int half_dims[2][MAX_CRITERIA];
+        int half_n[2] = {0, 0};
+        uint64_t half_points[2] = {1, 1};
+        uint64_t same_points = 1;  // settings of the criteria where a and b agree
+        int order[MAX_CRITERIA], n_differ = 0;
+        for (int k = 0; k < s_.criteria; ++k) {
+            coef[k] = s_.rating[a][k] - s_.rating[b][k];
+            if (coef[k] != 0)
+                order[n_differ++] = k;
+            else
+                same_points *= uint64_t(length_of(box, k));
+        }
+        // Longest first, each to the half with fewer settings so far.
+        for (int i = 1; i < n_differ; ++i)
+            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+        for (int i = 0; i < n_differ; ++i) {
+            const int h = half_points[0] <= half_points[1] ? 0 : 1;
+            half_dims[h][half_n[h]++] = order[i];
+            half_points[h] *= uint64_t(length_of(box, order[i]));
+        }
+        int base[2], size[2];
+        for (int h = 0; h < 2; ++h) gather_half(box, coef, half_dims[h], half_n[h], h, base[h], size[h]);
+        // Half 1 summed from the top: settings with partial sum >= s.
+        for (int h = 1, i = size[1] - 2; i >= 0; --i) {
+            count_[h][size_t(i)] += count_[h][size_t(i) + 1];
+            for (int d = 0; d < half_n[h]; ++d) sum_[h][d][size_t(i)] += sum_[h][d][size_t(i) + 1];
+        }
+        // The settings of half 1 with a partial sum of at least -s0.
+        auto at_least = [&](const std::vector<int64_t>& v, int s0, int64_t all) -> int64_t {
+            const int i = -s0 - base[1];
+            if (i <= 0) return all;
+            if (i >= size[1]) return 0;
+            return v[size_t(i)];
+        };
+        int64_t wins = 0;
+        int64_t sums[MAX_CRITERIA] = {};
+        for (int i = 0; i < size[0]; ++i) {
+            const int64_t n0 = count_[0][size_t(i)];
+            if (n0 == 0) continue;
+            const int s0 = base[0] + i;
+            const int64_t n1 = at_least(count_[1], s0, count_[1][0]);
+            wins += n0 * n1;
+            for (int d = 0; d < half_n[0]; ++d) sums[half_dims[0][d]] += sum_[0][d][size_t(i)] * n1;
+            for (int d = 0; d < half_n[1]; ++d)
+                sums[half_dims[1][d]] += n0 * at_least(sum_[1][d], s0, sum_[1][d][0]);
+        }
+        const int64_t same = int64_t(same_points);
+        const int64_t a_first = wins * same;
+        t_.first[a] += uint64_t(a_first);
+        t_.first[b] += points - uint64_t(a_first);
+        int64_t others[MAX_CRITERIA], same_length[MAX_CRITERIA], same_others[MAX_CRITERIA];
+        others_of(box, s_.criteria, others);
+        int n_same = 0;
+        for (int k = 0; k < s_.criteria; ++k)
+            if (coef[k] == 0) same_length[n_same++] = length_of(box, k);
+        products_without(same_length, n_same, same_others);
+        for (int k = 0, i = 0; k < s_.criteria; ++k) {
+            const int64_t whole = others[k] * value_sum(box.low[k], box.high[k]);
+            const int64_t mine =
+                coef[k] != 0 ? sums[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
+            t_.priority_sum[a][k] += mine;
+            t_.priority_sum[b][k] += whole - mine;
+        }
+    }
+
+    // Half h's settings by partial sum s (index s - base): how many, and
+    // for each of its criteria the sum of the priority over them.
+    void gather_half(const Box& box, const int* coef, const int* dims, int n, int h, int& base, int& size) {
+        int least = 0, most = 0;
+        for (int d = 0; d < n; ++d) {
+            const int k = dims[d];
+            least += std::min(coef[k] * box.low[k], coef[k] * box.high[k]);
+            most += std::max(coef[k] * box.low[k], coef[k] * box.high[k]);
+        }
+        base = least;
+        size = most - least + 1;
+        count_[h].assign(size_t(size), 0);
+        for (int d = 0; d < n; ++d) sum_[h][d].assign(size_t(size), 0);
+        int w[MAX_CRITERIA];
+        int partial = 0;
+        for (int d = 0; d < n; ++d) {
+            w[d] = box.low[dims[d]];
+            partial += coef[dims[d]] * w[d];
+        }
+        for (;;) {
+            const size_t i = size_t(partial - base);
+            ++count_[h][i];
+            for (int d = 0; d < n; ++d) sum_[h][d][i] += w[d];
+            int d = 0;
+            for (; d < n && w[d] == box.high[dims[d]]; ++d) {
+                partial -= coef[dims[d]] * (w[d] - box.low[dims[d]]);
+                w[d] = box.low[dims[d]];
+            }
+            if (d == n) return;
+            ++w[d];
+            partial += coef[dims[d]];
+        }
+    }
+};
+
+// The whole space as boxes that do not cross 0.
+std::vector<Box> boxes_of(const SettingSpace& s) {
+    std::vector<Box> boxes(1);
+    for (int k = 0; k < s.criteria; ++k) {
+        const int low = s.low[k], high = s.high[k];
+        const bool crosses = low < 0 && high > 0;
+        const size_t n = boxes.size();
+        for (size_t i = 0; i < n; ++i) {
+            boxes[i].low[k] = low == 0 ? 1 : low;
+            boxes[i].high[k] = crosses ? -1 : (high == 0 ? -1 : high);
+            if (crosses) {
+                Box positive = boxes[i];
+                positive.low[k] = 1;
+                positive.high[k] = high;
+                boxes.push_back(positive);
+            }
+        }
+    }
+    return boxes;
+}
+
+struct Work {
+    Box box;
+    Candidates candidates;
+    uint64_t points;
+};
+
+// Splits the space into parts for the threads, settling the parts that
+// one object leads throughout on the way.
+std::vector<Work> parts_of(const SettingSpace& s, int jobs, Solver& solver) {
+    Candidates everyone;
+    everyone.n = s.objects;
+    for (int p = 0; p < s.objects; ++p) everyone.position[p] = p;
+    std::vector<Work> parts;
+    for (const Box& b : boxes_of(s)) parts.push_back(Work{b, everyone, points_of(b, s.criteria)});
+    const size_t wanted = size_t(jobs) * 32;
+    for (int round = 0; round < 64 && parts.size() < wanted; ++round) {
+        std::vector<Work> next;
+        bool split = false;
+        for (const Work& w : parts) {
+            Candidates kept;
+            solver.keep_undominated(w.box, w.candidates, kept);
+            if (kept.n == 1 || w.points <= SMALL_BOX) {
+                next.push_back(Work{w.box, kept, w.points});
+                continue;
+            }
+            int widest = 0;
+            for (int k = 1; k < s.criteria; ++k)
+                if (length_of(w.box, k) > length_of(w.box, widest)) widest = k;
+            Box part = w.box;
+            part.high[widest] = w.box.low[widest] + length_of(w.box, widest) / 2 - 1;
+            next.push_back(Work{part, kept, points_of(part, s.criteria)});
+            part.low[widest] = part.high[widest] + 1;
+            part.high[widest] = w.box.high[widest];
+            next.push_back(Work{part, kept, points_of(part, s.criteria)});
+            split = true;
+        }
+        parts.swap(next);
+        if (!split) break;
+    }
+    // The largest first, so that the last ones to finish are short.
+    std::stable_sort(parts.begin(), parts.end(), [](const Work& x, const Work& y) { return x.points > y.points; });
+    return parts;
+}
+
+void add_tally(FirstPlace& total, const FirstPlace& part, int n, int c) {
+    for (int p = 0; p < n; ++p) {
+        total.first[p] += part.first[p];
+        for (int k = 0; k < c; ++k) total.priority_sum[p][k] += part.priority_sum[p][k];
+    }
+}
+
+}  // namespace
+
+void space_near(int within, SettingSpace& space) {
+    space = SettingSpace{};
+    space.criteria = count_criteria(criteria);
+    space.objects = count_objects(objects);
+    Stability ranges;
+    describe_space(within, ranges);
+    for (int k = 0; k < space.criteria; ++k) {
+        space.low[k] = std::min(ranges.range[k].low, ranges.range[k].high);
+        space.high[k] = std::max(ranges.range[k].low, ranges.range[k].high);
+    }
+    for (int p = 0; p < space.objects; ++p)
+        for (int k = 0; k < space.criteria; ++k) space.rating[p][k] = objects[p].rating[k];
+}
+
+bool compute_first_place(const SettingSpace& space, const StabilityRun& run, FirstPlace& result) {
+    result = FirstPlace{};
+    result.settings = 1;
+    for (int k = 0; k < space.criteria; ++k) {
+        const int values = space.high[k] - space.low[k] + 1 - (space.low[k] < 0 && space.high[k] > 0 ? 1 : 0);
+        result.settings *= uint64_t(values);
+    }
+    if (space.objects == 0) return true;
+    const int jobs = std::max(1, run.jobs);
+    Solver planner(space, result);
+    const std::vector<Work> parts = parts_of(space, jobs, planner);
+    std::atomic<size_t> next{0};
+    std::atomic<uint64_t> done{0};
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    auto work = [&] {
+        auto tally = std::make_unique<FirstPlace>();
+        Solver solver(space, *tally);
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= parts.size()) break;
+            if (run.stop && run.stop->load(std::memory_order_relaxed)) {
+                stopped = true;
+                break;
+            }
+            solver.solve(parts[i].box, parts[i].candidates);
+            done += parts[i].points;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        add_tally(result, *tally, space.objects, space.criteria);
+    };
+    const int threads = int(std::min<size_t>(size_t(jobs), parts.size()));
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    if (run.progress) run.progress(done.load());
+    return !stopped;
+}
+
+bool compute_first_place(int within, const StabilityRun& run, Stability& result) {
+    result = Stability{};
+    describe_space(within, result);
+    result.first_only = true;
+    auto space = std::make_unique<SettingSpace>();
+    space_near(within, *space);
+    auto first = std::make_unique<FirstPlace>();
+    if (!compute_first_place(*space, run, *first)) return false;
+    for (int p = 0; p < result.objects; ++p) {
+        result.count[p][0] = first->first[p];
+        for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = first->priority_sum[p][k];
+    }
+    return true;
+}
