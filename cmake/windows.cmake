@@ -25,16 +25,7 @@ target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
 
-# googletest from the sources Debian installs, built by the same toolchain.
-set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources")
-if(NOT EXISTS ${GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "${GOOGLETEST_SOURCE} is missing: install googletest")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-target_compile_options(gtest PRIVATE -w)
-target_compile_options(gtest_main PRIVATE -w)
+include(${CMAKE_CURRENT_LIST_DIR}/googletest_source.cmake)
 
 # The end-to-end tests run the .exe through this launcher.
 set(SIFTSORT_LAUNCH "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix")
