@@ -46,3 +46,25 @@ TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StabilityBaseline, RangedCountsAgreeWithAPlainSort) {
+    std::mt19937 random(57);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int members = 1 + int(random() % 64);
+        const RangedSpace space =
+            random_ranged_space(random, members, 1 + int(random() % 4), 1 + int(random() % MAX_OBJECTS));
+        const Reference want = count_ranged_by_sorting(space);
+        Stability s;
+        ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{2, nullptr, {}}, s));
+        ASSERT_EQ(s.settings, want.settings);
+        for (int p = 0; p < space.objects; ++p) {
+            for (int r = 0; r < space.objects; ++r) ASSERT_EQ(s.count[p][r], want.count[p][r]) << "trial " << trial;
+            for (int k = 0; k < space.criteria; ++k)
+                ASSERT_EQ(s.first_priority_sum[p][k], want.first_sum[p][k]) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace
