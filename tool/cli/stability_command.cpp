@@ -157,3 +157,16 @@ int run_html_report(const std::string& file, const StabilityOptions& options, st
                          "write there");
     return 0;
 }
+
+int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
+                        std::ostream& err) {
+    ProgressLine progress(err, settings);
+    InterruptGuard guard;
+    const bool complete = count(StabilityRun{std::max(1, jobs), &interrupted, [&](uint64_t done) { progress.show(done); }});
+    progress.clear();
+    if (!complete || interrupted) {
+        err << "siftsort-tool: interrupted; no report written\n";
+        return INTERRUPTED;
+    }
+    return 0;
+}

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "tool/analysis/stability.h"
 #include "tool/reports/formats.h"
 
 struct StabilityOptions {
@@ -22,3 +25,8 @@ void add_stability_options(CLI::App* command, StabilityOptions& options, bool re
 int run_stability(const std::string& file, Format format, const StabilityOptions& options, std::ostream& out,
                   std::ostream& err);
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err);
+
+// Runs `count` with the stability command's progress line and Ctrl-C
+// stop: 0 when it completed, else the exit status, the message said.
+int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
+                        std::ostream& err);

@@ -17,6 +17,7 @@
 #include "tool/reports/names.h"
 #include "tool/cli/output.h"
 #include "tool/reports/reports.h"
+#include "tool/cli/group_command.h"
 #include "tool/cli/stability_command.h"
 
 namespace {
@@ -181,8 +182,8 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
 }
 
 int run_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, and moves data sets\n"
-                 "to and from spreadsheets.",
+    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, brings several\n"
+                 "people's files together, and moves data sets to and from spreadsheets.",
                  "siftsort-tool"};
     app.set_version_flag("--version", std::string("siftsort-tool ") + SIFTSORT_VERSION);
     app.failure_message(shown_parse_failure);
@@ -211,10 +212,18 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     add_format_option(stability, request);
     add_stability_options(stability, stability_options, false);
 
+    GroupOptions group_options;
     CLI::App* report = app.add_subcommand(
-        "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity");
-    add_file_argument(report, request);
+        "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity; "
+                  "for several files, the group's page");
+    report->add_option("FILE", group_options.files, "A Sift & Sort data file, or several members' files")->required();
     add_stability_options(report, stability_options, true);
+    add_group_options(report, group_options, true);
+
+    CLI::App* group = app.add_subcommand(
+        "group", "Several members' files together: the group ranking, where they disagree, how sure the winner is");
+    add_group_options(group, group_options, false);
+    add_format_option(group, request);
 
     CLI::App* export_command = app.add_subcommand("export", "Write the data set as CSV to standard output");
     add_file_argument(export_command, request);
@@ -236,7 +245,19 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (*export_command) return run_export(request, out, err);
     if (*import) return run_import(request, out, err);
     if (*stability) return run_stability(request.file, format_named(request.format), stability_options, out, err);
-    if (*report) return run_html_report(request.file, stability_options, out, err);
+    if (*group) return run_group(group_options, format_named(request.format), out, err);
+    if (*report && group_options.files.size() == 1) {
+        if (!group_options.names.empty()) return refuse(err, "--names names the members of a group; give two or more files");
+        return run_html_report(group_options.files[0], stability_options, out, err);
+    }
+    if (*report) {
+        // A group's ranges already span its members' priorities: widened
+        // only when asked.
+        group_options.within = report->count("--within") ? stability_options.within : 0;
+        group_options.jobs = stability_options.jobs;
+        group_options.output = stability_options.output;
+        return run_group_report(group_options, out, err);
+    }
     return run_report(app.get_subcommands().front()->get_name(), request, out, err);
 }
 
