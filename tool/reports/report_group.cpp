@@ -184,9 +184,7 @@ void group_as_text(std::ostream& out, const GroupFindings& f) {
     const Group& g = f.group;
     std::vector<std::string> names;
     for (int m = 0; m < g.members; ++m) names.push_back(member_text(g, m));
-    print_wrapped(out, "Group ranking of " + std::to_string(g.members) + " members (" + list_of(names) +
-                           "): the mean of their scores, and the mean of their ranks",
-                  0, 2);
+    print_wrapped(out, "Group ranking of " + std::to_string(g.members) + " members: " + list_of(names), 0, 2);
     print_text_table(out, ranking_table(f), 2);
     const Table members = member_table(f);
     out << "\nEach member's rank and score\n";
@@ -217,8 +215,8 @@ void group_as_text(std::ostream& out, const GroupFindings& f) {
     print_wrapped(out, kendall_sentence(f), 2, 2);
     print_text_table(out, kendall_table(f), 2);
 
-    text_section(out, "What matters, or what is true? The winner with one member's priorities");
-    out << "(rows) and another's ratings (columns)\n";
+    text_section(out, "What matters, or what is true?");
+    out << "The winner with one member's priorities (rows) and another's ratings (columns)\n";
     const Table named = cross_table(f, false);
     if (text_table_width(named, 2) <= TEXT_WIDTH) {
         print_text_table(out, named, 2);
@@ -235,6 +233,7 @@ void group_as_text(std::ostream& out, const GroupFindings& f) {
         }
         print_wrapped(out, "The numbers are places in the group's ranking.", 2, 2);
     }
+    out << '\n';
     print_wrapped(out, verdict_sentence(f), 0, 0);
 
     text_section(out, "How sure is the group's winner");
