@@ -287,27 +287,30 @@ Boxes boxes_of(const RangedSpace& space) {
         spread[k] = high - low;
     }
     // The two digits to settle at once, and how long their pieces may be:
-    // the most settings per visit.
-    int best = 0, best_first = 1, best_second = 1;
+    // the fewest visits, each visit settling one piece of each. Visits are
+    // the settings times pieces_a x pieces_b / (values_a x values_b).
+    const auto pieces = [&](int k, int longest) { return parts_of(space.range[k], longest).count; };
+    int64_t best_pieces = 1, best_values = 0;  // no choice yet
+    int best_first = 1, best_second = 1;
+    const auto consider = [&](int a, int la, int d, int lb) {
+        const int64_t p = int64_t(pieces(a, la)) * (d >= 0 ? pieces(d, lb) : 1);
+        const int64_t v = int64_t(priorities_in(space.range[a])) * (d >= 0 ? priorities_in(space.range[d]) : 1);
+        if (best_values == 0 || p * best_values < best_pieces * v) {
+            best_pieces = p;
+            best_values = v;
+            b.first = a;
+            b.second = d;
+            best_first = la;
+            best_second = lb;
+        }
+    };
     for (int a = 0; a < b.c; ++a)
         for (int la = 1; la <= longest_part(space.range[a]) && spread[a] * (la - 1) <= BYTE_BUDGET - 1; ++la) {
             const int left = BYTE_BUDGET - 1 - spread[a] * (la - 1);
-            if (b.c == 1 && la > best) {
-                best = la;
-                b.first = a;
-                best_first = la;
-            }
-            for (int d = 0; d < b.c; ++d) {
-                if (d == a) continue;
-                const int lb = std::min(longest_part(space.range[d]), spread[d] ? left / spread[d] + 1 : 9);
-                if (la * lb > best) {
-                    best = la * lb;
-                    b.first = a;
-                    b.second = d;
-                    best_first = la;
-                    best_second = lb;
-                }
-            }
+            if (b.c == 1) consider(a, la, -1, 1);
+            for (int d = 0; d < b.c; ++d)
+                if (d != a)
+                    consider(a, la, d, std::min(longest_part(space.range[d]), spread[d] ? left / spread[d] + 1 : 9));
         }
     for (int k = 0; k < b.c; ++k) {
         b.parts[k] = parts_of(space.range[k], k == b.first ? best_first : k == b.second ? best_second : 9);
