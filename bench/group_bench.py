@@ -1,15 +1,19 @@
 """Speed of `siftsort-tool group` beside `siftsort-tool stability` over the
 same number of settings, and of the member-by-member table.
 
-The group: ten members of ten criteria and twenty objects, ratings from a
-fixed seed. On each criterion the members' priorities run over as many
-values as the stability benchmark's data set does within WITHIN steps, so
-that both count the same settings: all of one sign ("same signs"), or on
-four criteria across 0 ("crossing signs"). Both commands run on one
-thread, best of five. The member-by-member table is timed alone,
+The group: ten members of ten criteria and twenty objects. On each
+criterion the members' priorities run over as many values as the
+stability benchmark's data set does within WITHIN steps, so that both
+count the same settings: all of one sign ("same signs"), or on four
+criteria across 0 ("crossing signs"). Their ratings are the stability data
+set's, each moved a step up or down by three members in ten ("near one
+view"), or drawn at random for each member ("independent"): then the
+group's first two objects trade the lead often, and the time the walk
+spends recording each change of leader grows with that, for stability as
+much as for group. Both commands run on one thread, best of five. The member-by-member table is timed alone,
 by bench/group_cross.cpp built against the tool's analysis.
 
-    python3 bench/group_bench.py [BUILD_DIR]
+    python3 bench/group_bench.py [BUILD_DIR [WITHIN]]
 """
 import json
 import os
@@ -26,7 +30,7 @@ from stability_bench import PRIORITIES, write_data_file  # noqa: E402
 
 MEMBERS = 10
 OBJECTS = 20
-WITHIN = 3
+WITHIN = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 
 
 def stability_span(w):
@@ -44,7 +48,13 @@ def member_image(priorities, ratings):
     return b"S&S1a" + b"".join(crit) + b"".join(objs)
 
 
-def write_group(work, crossing):
+def base_ratings():
+    """The stability data set's ratings (stability_bench.write_data_file)."""
+    rnd = random.Random(2026)
+    return [[rnd.randint(1, 5) for _ in PRIORITIES] for _ in range(OBJECTS)]
+
+
+def write_group(work, crossing, independent):
     """Each criterion's values: those stability tries, or for four criteria
     when crossing, as many from below 0 to above it."""
     rnd = random.Random(2121)
@@ -59,7 +69,11 @@ def write_group(work, crossing):
     for m in range(MEMBERS):
         # The first two members hold each span's ends; the rest fall within.
         priorities = [s[0] if m == 0 else s[-1] if m == 1 else rnd.choice(s) for s in spans]
-        ratings = [[rnd.randint(1, 5) for _ in PRIORITIES] for _ in range(OBJECTS)]
+        if independent:
+            ratings = [[rnd.randint(1, 5) for _ in PRIORITIES] for _ in range(OBJECTS)]
+        else:
+            ratings = [[min(5, max(1, r + (rnd.choice((-1, 1)) if rnd.random() < 0.3 else 0))) for r in row]
+                       for row in base_ratings()]
         path = os.path.join(work, "member%02d.ss" % m)
         with open(path, "wb") as f:
             f.write(member_image(priorities, ratings))
@@ -90,14 +104,14 @@ def main():
         want = json.loads(out)["settings"]
         print("stability, %s settings, 1 thread: %.3f s (start-up and load %.3f s)" % (format(want, ","), stability,
                                                                                     base))
-        for crossing in (False, True):
-            paths = write_group(os.path.join(work), crossing)
+        for crossing, independent in ((False, False), (True, False), (False, True), (True, True)):
+            paths = write_group(os.path.join(work), crossing, independent)
             group, out = best_of(5, [tool, "group", *paths, "--jobs", "1", "--format", "json"])
             settings = json.loads(out)["stability"]["settings"]
             assert settings == want, settings
-            print("group of %d, %s, %s settings, 1 thread: %.3f s, %.2fx stability (target at most 1.2x)" %
-                  (MEMBERS, "crossing signs" if crossing else "same signs", format(settings, ","), group,
-                   group / stability))
+            print("group of %d, %s, %s: %.3f s, %.2fx stability (target at most 1.2x)" %
+                  (MEMBERS, "crossing signs" if crossing else "same signs",
+                   "independent ratings" if independent else "ratings near one view", group, group / stability))
         cross = os.path.join(work, "group_cross")
         sources = ["bench/group_cross.cpp", "tool/analysis/group.cpp", "datafile/format.cpp", "model/tables.cpp",
                    "platform/cp437.cpp"]

@@ -42,6 +42,11 @@ struct Space {
     int inner = 0;  // digits within one chunk (digit 0 among them); the others fix the chunk
     uint64_t chunk_size = 1;
     uint64_t chunks = 1;
+    // The values (from each digit's low) of digits 0 and 1 at which the
+    // walk takes the scores it compares; steps from there reach both ways,
+    // so the compares stay exact for twice the rating differences. 0 for
+    // the stability command's spaces, whose ratings never need it.
+    int middle[2] = {0, 0};
 };
 
 struct Tally {
@@ -213,17 +218,16 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
 //   changes, and the scores stay within +-11,520, far below the padding
 //   lanes' score as the walk's 16-bit differences need.
 // - The walk settles the two fastest digits by byte compares, exact while
-//   (rating spread x steps) of both together stays within BYTE_BUDGET.
-//   Ratings of 1 to 5 always fit; summed ratings may not, so the driver
-//   picks the two criteria that settle the most settings at once and cuts
-//   their parts into pieces short enough, each piece again a box.
+//   the rating differences times the steps of both stay within a byte
+//   (longest_second). Ratings of 1 to 5 always fit; summed ratings may
+//   not, so the driver picks the two criteria that need the fewest visits
+//   and cuts their parts into pieces short enough, each piece again a box.
 // - Every criterion is a digit (length 1 where it does not vary), so the
 //   walk sums every criterion's priority over each lead.
 
 namespace {
 
-// Largest |(g_i - g_j) w| + |(h_i - h_j) v| + 1 for which a clamped byte
-// compare still decides exactly (see count_beaten in the kernel).
+// What a byte holds above the walk's tie mark: see longest_second.
 constexpr int BYTE_BUDGET = 126;
 
 struct Part {
@@ -271,6 +275,30 @@ Parts parts_of(const SignedRange& r, int longest) {
     return p;
 }
 
+// Steps from a piece's middle value (Space::middle) to its farthest.
+int reach(int length) { return length / 2; }
+
+// The longest pieces of criterion d (at most `longest`) that digit 1 may
+// take beside pieces of `la` values of criterion a as digit 0. The walk
+// compares object j with object i, w steps from digit 0's middle and v
+// from digit 1's (either way), as
+//     clamp(clamp(score_j - score_i) - (h_i - h_j) v)  >  (g_i - g_j) w - [j < i]
+// in bytes (g, h: the two columns). That decides exactly while for every
+// pair |g_i - g_j| reach(la) + |h_i - h_j| reach(lb) stays within
+// BYTE_BUDGET - 1: both sides and their sum then stay inside a byte,
+// however far the clamped difference lay beyond it.
+int longest_second(const Boxes& b, int a, int la, int d, int longest) {
+    int lb = longest;
+    for (int i = 0; i < b.n; ++i)
+        for (int j = i + 1; j < b.n; ++j) {
+            const int dh = std::abs(b.rating[i][d] - b.rating[j][d]);
+            if (dh == 0) continue;
+            const int left = BYTE_BUDGET - 1 - std::abs(b.rating[i][a] - b.rating[j][a]) * reach(la);
+            lb = std::min(lb, 2 * (left / dh) + 1);
+        }
+    return lb;
+}
+
 Boxes boxes_of(const RangedSpace& space) {
     Boxes b;
     b.c = space.criteria;
@@ -288,14 +316,16 @@ Boxes boxes_of(const RangedSpace& space) {
     }
     // The two digits to settle at once, and how long their pieces may be:
     // the fewest visits, each visit settling one piece of each. Visits are
-    // the settings times pieces_a x pieces_b / (values_a x values_b).
+    // the settings times pieces_a x pieces_b / (values_a x values_b). Of
+    // equal counts, the longer digit 0 (more settings per compare).
     const auto pieces = [&](int k, int longest) { return parts_of(space.range[k], longest).count; };
     int64_t best_pieces = 1, best_values = 0;  // no choice yet
     int best_first = 1, best_second = 1;
     const auto consider = [&](int a, int la, int d, int lb) {
         const int64_t p = int64_t(pieces(a, la)) * (d >= 0 ? pieces(d, lb) : 1);
         const int64_t v = int64_t(priorities_in(space.range[a])) * (d >= 0 ? priorities_in(space.range[d]) : 1);
-        if (best_values == 0 || p * best_values < best_pieces * v) {
+        if (best_values == 0 || p * best_values < best_pieces * v ||
+            (p * best_values == best_pieces * v && la > best_first)) {
             best_pieces = p;
             best_values = v;
             b.first = a;
@@ -305,12 +335,10 @@ Boxes boxes_of(const RangedSpace& space) {
         }
     };
     for (int a = 0; a < b.c; ++a)
-        for (int la = 1; la <= longest_part(space.range[a]) && spread[a] * (la - 1) <= BYTE_BUDGET - 1; ++la) {
-            const int left = BYTE_BUDGET - 1 - spread[a] * (la - 1);
+        for (int la = 1; la <= longest_part(space.range[a]) && spread[a] * reach(la) <= BYTE_BUDGET - 1; ++la) {
             if (b.c == 1) consider(a, la, -1, 1);
             for (int d = 0; d < b.c; ++d)
-                if (d != a)
-                    consider(a, la, d, std::min(longest_part(space.range[d]), spread[d] ? left / spread[d] + 1 : 9));
+                if (d != a) consider(a, la, d, longest_second(b, a, la, d, longest_part(space.range[d])));
         }
     for (int k = 0; k < b.c; ++k) {
         b.parts[k] = parts_of(space.range[k], k == b.first ? best_first : k == b.second ? best_second : 9);
@@ -338,6 +366,7 @@ Space box_space(const Boxes& b, uint64_t box, int jobs) {
     if (b.first >= 0) add(b.first);
     if (b.second >= 0) add(b.second);
     const int fixed = s.m;
+    for (int d = 0; d < fixed; ++d) s.middle[d] = (s.digit[d].length - 1) / 2;
     for (int k = 0; k < s.c; ++k)
         if (k != b.first && k != b.second) add(k);
     std::stable_sort(s.digit + fixed, s.digit + s.m, [](const Digit& x, const Digit& y) { return x.length > y.length; });

@@ -49,12 +49,14 @@ TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
 
 namespace {
 
+// Up to 64 members and ranges of up to 18 values, whose pieces stretch
+// the walk's byte compares as far as they go.
 TEST(StabilityBaseline, RangedCountsAgreeWithAPlainSort) {
     std::mt19937 random(57);
-    for (int trial = 0; trial < 60; ++trial) {
-        const int members = 1 + int(random() % 64);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int members = 1 + int(random() % (trial % 2 ? 64 : 12));
         const RangedSpace space =
-            random_ranged_space(random, members, 1 + int(random() % 4), 1 + int(random() % MAX_OBJECTS));
+            random_ranged_space(random, members, 1 + int(random() % 3), 1 + int(random() % MAX_OBJECTS), 18);
         const Reference want = count_ranged_by_sorting(space);
         Stability s;
         ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{2, nullptr, {}}, s));

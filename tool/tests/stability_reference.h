@@ -86,15 +86,14 @@ inline Reference count_ranged_by_sorting(const RangedSpace& space) {
 
 // A group's space at random: `members` people's ratings of 1 to 5 summed,
 // so the columns spread as a group's do, some rows repeated for ties, and
-// ranges of either sign or crossing 0, kept small enough to sort every
-// setting.
+// ranges of either sign or crossing 0 of up to `longest` values.
 template <class Random>
-RangedSpace random_ranged_space(Random& random, int members, int c, int n) {
+RangedSpace random_ranged_space(Random& random, int members, int c, int n, int longest = 5) {
     RangedSpace space{};
     space.criteria = c;
     space.objects = n;
     for (int k = 0; k < c; ++k) {
-        int low = int(random() % 19) - 9, high = low + int(random() % 5);
+        int low = int(random() % 19) - 9, high = low + int(random() % unsigned(longest));
         if (low == 0) low = 1;
         high = std::max(low, std::min(9, high == 0 ? 1 : high));
         space.range[k] = SignedRange{low, high};
