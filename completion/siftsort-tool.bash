@@ -1,8 +1,8 @@
 # bash completion for siftsort-tool: the commands, their options, the
 # values of --format and --ratings, and data files (*.ss) or CSV sheets
-# where a command takes a file.
+# where a command takes a file; group and report take several.
 
-_siftsort_tool_commands="rank why sensitivity stability report export import"
+_siftsort_tool_commands="rank why sensitivity stability report group export import"
 
 # Appends the directories and the files ending in .EXT that begin with CUR.
 _siftsort_tool_files() {
@@ -29,7 +29,8 @@ _siftsort_tool_options() {
         export) echo "--ratings --bom --help" ;;
         import) echo "--force --help" ;;
         stability) echo "--format --within --jobs --first --help" ;;
-        report) echo "--format --within --jobs --output --help" ;;
+        report) echo "--within --jobs --output --force --names --help" ;;
+        group) echo "--format --names --within --jobs --output --help" ;;
         *) echo "--format --help" ;;
     esac
 }
@@ -56,6 +57,7 @@ _siftsort_tool() {
     case $prev in
         --format) COMPREPLY=($(compgen -W "text csv json markdown" -- "$cur")); return ;;
         --ratings) COMPREPLY=($(compgen -W "labels numbers" -- "$cur")); return ;;
+        --names | --within | --jobs) return ;;  # names and numbers, no files
     esac
     [[ ${words[-1]} == --*=* ]] && return
 
@@ -64,7 +66,7 @@ _siftsort_tool() {
     local command="" arguments=0
     for ((i = 1; i < ${#words[@]} - 1; i++)); do
         case ${words[i]} in
-            --format | --ratings | --within | --jobs | -o | --output) ((i++)) ;;
+            --format | --ratings | --names | --within | --jobs | -o | --output) ((i++)) ;;
             -*) ;;
             *) if [[ -z $command ]]; then command=${words[i]}; else ((arguments++)); fi ;;
         esac
@@ -83,7 +85,11 @@ _siftsort_tool() {
                 _siftsort_tool_files ss "$cur"
             fi
             ;;
-        export | rank | why | sensitivity | stability | report)
+        group | report)
+            # Every member's file, and the consensus or page after -o.
+            _siftsort_tool_files ss "$cur"
+            ;;
+        export | rank | why | sensitivity | stability)
             # why takes an object name after the file, which is not a file.
             ((arguments == 0)) && _siftsort_tool_files ss "$cur"
             ;;

@@ -20,7 +20,7 @@ platform/       platform/
 screen/         screen/ platform/ model/
 ui/             ui/ screen/ datafile/ model/ $text
 datafile/       datafile/ model/ platform/files.h
-tool/analysis/  tool/analysis/ model/
+tool/analysis/  tool/analysis/ model/ $text
 tool/reports/   tool/reports/ tool/analysis/ model/ $text
 tool/sheets/    tool/sheets/ tool/reports/ tool/analysis/ model/ $text
 tool/cli/       tool/ datafile/ model/ platform/files.h $text

@@ -76,7 +76,7 @@ completions() {
 
 # Each case: the line typed, then what completing it must offer.
 completion_cases=(
-    "siftsort-tool |export import rank report sensitivity stability why "
+    "siftsort-tool |export group import rank report sensitivity stability why "
     "siftsort-tool r|rank report "
     "siftsort-tool s|sensitivity stability "
     "siftsort-tool -|--help --version "
@@ -93,6 +93,13 @@ completion_cases=(
     "siftsort-tool import |sheet.csv sub "
     "siftsort-tool import sheet.csv |OTHER.SS sample.ss sub "
     "siftsort-tool why sample.ss |"
+    "siftsort-tool g|group "
+    "siftsort-tool group -|--format --help --jobs --names --output --within "
+    "siftsort-tool group sample.ss |OTHER.SS sample.ss sub "
+    "siftsort-tool group --names |"
+    "siftsort-tool group --within |"
+    "siftsort-tool group --names a,b sample.ss OTHER.SS -o |OTHER.SS sample.ss sub "
+    "siftsort-tool report sample.ss |OTHER.SS sample.ss sub "
 )
 with_bash_completion="source /usr/share/bash-completion/bash_completion; source '$completion'"
 alone="source '$completion'"

@@ -48,6 +48,11 @@ struct Space {
     int inner = 0;  // digits within one chunk (digit 0 among them); the others fix the chunk
     uint64_t chunk_size = 1;
     uint64_t chunks = 1;
+    // The values (from each digit's low) of digits 0 and 1 at which the
+    // walk takes the scores it compares; steps from there reach both ways,
+    // so the compares stay exact for twice the rating differences. 0 for
+    // the stability command's spaces, whose ratings never need it.
+    int middle[2] = {0, 0};
 };
 
 struct Tally {
@@ -251,5 +256,290 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
         for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
         for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = first.first_priority_sum[p][k];
     }
+    return true;
+}
+
+// Ranged stability: explicit signed ranges and large ratings, through the
+// same walk (walk_chunk) as above, unchanged. The driver shapes each space
+// it hands the walk so that the walk's assumptions hold:
+// - A range that crosses 0 becomes two parts, one of each sign, since a
+//   digit keeps one sign. The space is the product of every criterion's
+//   parts: each choice of one part per criterion is a box of its own.
+// - Each rating column is moved by a constant so that it centres on 0:
+//   every score moves by the same amount in every setting, so no order
+//   changes, and the scores stay within +-11,520, far below the padding
+//   lanes' score as the walk's 16-bit differences need.
+// - The walk settles the two fastest digits by byte compares, exact while
+//   the rating differences times the steps of both stay within a byte
+//   (longest_second). Ratings of 1 to 5 always fit; summed ratings may
+//   not, so the driver picks the two criteria that need the fewest visits
+//   and cuts their parts into pieces short enough, each piece again a box.
+// - Every criterion is a digit (length 1 where it does not vary), so the
+//   walk sums every criterion's priority over each lead.
+
+namespace {
+
+// What a byte holds above the walk's tie mark: see longest_second.
+constexpr int BYTE_BUDGET = 126;
+
+struct Part {
+    int sign;
+    int low;  // magnitude
+    int length;
+};
+
+struct Parts {
+    int count;
+    Part part[2 * 9];  // at most two signs, each cut into at most 9 pieces
+};
+
+struct Boxes {
+    int c = 0;
+    int n = 0;
+    int rating[MAX_OBJECTS][MAX_CRITERIA]{};  // centred columns
+    Parts parts[MAX_CRITERIA]{};
+    int first = -1;   // the criterion made digit 0, -1 for none
+    int second = -1;  // digit 1
+    uint64_t boxes = 1;
+};
+
+int longest_part(const SignedRange& r) {
+    if (r.low < 0 && r.high > 0) return std::max(-r.low, r.high);
+    return std::abs(r.high - r.low) + 1;
+}
+
+// The one or two single-sign parts of a range, each cut into pieces of at
+// most `longest` values.
+Parts parts_of(const SignedRange& r, int longest) {
+    Parts p{};
+    const auto add = [&](int sign, int low, int length) {
+        for (int start = 0; start < length; start += longest)
+            p.part[p.count++] = Part{sign, low + start, std::min(longest, length - start)};
+    };
+    if (r.low < 0 && r.high > 0) {
+        add(-1, 1, -r.low);
+        add(1, 1, r.high);
+    } else if (r.high < 0) {
+        add(-1, -r.high, r.high - r.low + 1);
+    } else {
+        add(1, r.low, r.high - r.low + 1);
+    }
+    return p;
+}
+
+// Steps from a piece's middle value (Space::middle) to its farthest.
+int reach(int length) { return length / 2; }
+
+// The longest pieces of criterion d (at most `longest`) that digit 1 may
+// take beside pieces of `la` values of criterion a as digit 0. The walk
+// compares object j with object i, w steps from digit 0's middle and v
+// from digit 1's (either way), as
+//     clamp(clamp(score_j - score_i) - (h_i - h_j) v)  >  (g_i - g_j) w - [j < i]
+// in bytes (g, h: the two columns). That decides exactly while for every
+// pair |g_i - g_j| reach(la) + |h_i - h_j| reach(lb) stays within
+// BYTE_BUDGET - 1: both sides and their sum then stay inside a byte,
+// however far the clamped difference lay beyond it.
+int longest_second(const Boxes& b, int a, int la, int d, int longest) {
+    int lb = longest;
+    for (int i = 0; i < b.n; ++i)
+        for (int j = i + 1; j < b.n; ++j) {
+            const int dh = std::abs(b.rating[i][d] - b.rating[j][d]);
+            if (dh == 0) continue;
+            const int left = BYTE_BUDGET - 1 - std::abs(b.rating[i][a] - b.rating[j][a]) * reach(la);
+            lb = std::min(lb, 2 * (left / dh) + 1);
+        }
+    return lb;
+}
+
+Boxes boxes_of(const RangedSpace& space) {
+    Boxes b;
+    b.c = space.criteria;
+    b.n = space.objects;
+    int spread[MAX_CRITERIA] = {};
+    for (int k = 0; k < b.c; ++k) {
+        int low = space.rating[0][k], high = low;
+        for (int p = 1; p < b.n; ++p) {
+            low = std::min(low, space.rating[p][k]);
+            high = std::max(high, space.rating[p][k]);
+        }
+        const int centre = low + (high - low) / 2;
+        for (int p = 0; p < b.n; ++p) b.rating[p][k] = space.rating[p][k] - centre;
+        spread[k] = high - low;
+    }
+    // The two digits to settle at once, and how long their pieces may be:
+    // the fewest visits, each visit settling one piece of each. Visits are
+    // the settings times pieces_a x pieces_b / (values_a x values_b). Of
+    // equal counts, the longer digit 0 (more settings per compare).
+    const auto pieces = [&](int k, int longest) { return parts_of(space.range[k], longest).count; };
+    int64_t best_pieces = 1, best_values = 0;  // no choice yet
+    int best_first = 1, best_second = 1;
+    const auto consider = [&](int a, int la, int d, int lb) {
+        const int64_t p = int64_t(pieces(a, la)) * (d >= 0 ? pieces(d, lb) : 1);
+        const int64_t v = int64_t(priorities_in(space.range[a])) * (d >= 0 ? priorities_in(space.range[d]) : 1);
+        if (best_values == 0 || p * best_values < best_pieces * v ||
+            (p * best_values == best_pieces * v && la > best_first)) {
+            best_pieces = p;
+            best_values = v;
+            b.first = a;
+            b.second = d;
+            best_first = la;
+            best_second = lb;
+        }
+    };
+    for (int a = 0; a < b.c; ++a)
+        for (int la = 1; la <= longest_part(space.range[a]) && spread[a] * reach(la) <= BYTE_BUDGET - 1; ++la) {
+            if (b.c == 1) consider(a, la, -1, 1);
+            for (int d = 0; d < b.c; ++d)
+                if (d != a) consider(a, la, d, longest_second(b, a, la, d, longest_part(space.range[d])));
+        }
+    for (int k = 0; k < b.c; ++k) {
+        b.parts[k] = parts_of(space.range[k], k == b.first ? best_first : k == b.second ? best_second : 9);
+        b.boxes *= uint64_t(b.parts[k].count);
+    }
+    return b;
+}
+
+// Box `box` as a space for the walk: one part per criterion, numbered as
+// mixed-radix digits of the box.
+Space box_space(const Boxes& b, uint64_t box, int jobs) {
+    Space s;
+    s.n = b.n;
+    s.c = b.c;
+    for (int p = 0; p < s.n; ++p)
+        for (int k = 0; k < s.c; ++k) s.rating[p][k] = b.rating[p][k];
+    uint64_t rest = box;
+    Part chosen[MAX_CRITERIA];
+    for (int k = 0; k < s.c; ++k) {
+        chosen[k] = b.parts[k].part[rest % uint64_t(b.parts[k].count)];
+        rest /= uint64_t(b.parts[k].count);
+        s.priority[k] = chosen[k].sign * chosen[k].low;
+    }
+    const auto add = [&](int k) { s.digit[s.m++] = Digit{k, chosen[k].sign, chosen[k].low, chosen[k].length}; };
+    if (b.first >= 0) add(b.first);
+    if (b.second >= 0) add(b.second);
+    const int fixed = s.m;
+    for (int d = 0; d < fixed; ++d) s.middle[d] = (s.digit[d].length - 1) / 2;
+    for (int k = 0; k < s.c; ++k)
+        if (k != b.first && k != b.second) add(k);
+    std::stable_sort(s.digit + fixed, s.digit + s.m, [](const Digit& x, const Digit& y) { return x.length > y.length; });
+    choose_chunks(s, jobs);
+    return s;
+}
+
+struct RangedShared {
+    RangedShared(const Boxes& b, Kernel k) : boxes(b), kernel(k) {}
+    const Boxes& boxes;
+    const Kernel kernel;
+    std::vector<uint64_t> chunk_end;  // per box: chunks up to and including it
+    int jobs = 1;
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<uint64_t> next_chunk{0};
+    std::atomic<uint64_t> done{0};
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+    Tally total{};
+};
+
+void work_boxes(RangedShared& shared) {
+    auto tally = std::make_unique<Tally>();
+    *tally = Tally{};
+    auto space = std::make_unique<Space>();
+    uint64_t built = UINT64_MAX;
+    const uint64_t chunks = shared.chunk_end.empty() ? 0 : shared.chunk_end.back();
+    for (;;) {
+        const uint64_t chunk = shared.next_chunk.fetch_add(1);
+        if (chunk >= chunks) break;
+        const uint64_t box = uint64_t(
+            std::upper_bound(shared.chunk_end.begin(), shared.chunk_end.end(), chunk) - shared.chunk_end.begin());
+        if (box != built) {
+            *space = box_space(shared.boxes, box, shared.jobs);
+            built = box;
+        }
+        const uint64_t first = box == 0 ? 0 : shared.chunk_end[box - 1];
+        if (!shared.kernel(*space, *tally, chunk - first, shared.stop)) {
+            shared.stopped = true;
+            break;
+        }
+        shared.done += space->chunk_size;
+    }
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    for (int p = 0; p < MAX_OBJECTS; ++p)
+        for (int r = 0; r < MAX_OBJECTS; ++r) shared.total.count[p][r] += tally->count[p][r];
+    --shared.running;
+    shared.finished.notify_all();
+}
+
+}  // namespace
+
+int priorities_in(const SignedRange& range) {
+    const int values = range.high - range.low + 1;
+    return range.low < 0 && range.high > 0 ? values - 1 : values;
+}
+
+uint64_t settings_in(const RangedSpace& space) {
+    uint64_t settings = 1;
+    for (int k = 0; k < space.criteria; ++k) settings *= uint64_t(priorities_in(space.range[k]));
+    return settings;
+}
+
+bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run, Stability& result) {
+    result = Stability{};
+    result.within = -1;
+    result.criteria = space.criteria;
+    result.objects = space.objects;
+    result.settings = settings_in(space);
+    for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
+    if (result.objects == 0) return true;
+    const auto boxes = std::make_unique<Boxes>(boxes_of(space));
+    RangedShared shared(*boxes, kernel_of(run.kernel));
+    shared.jobs = std::max(1, run.jobs);
+    shared.stop = run.stop;
+    uint64_t chunks = 0;
+    {
+        auto s = std::make_unique<Space>();
+        for (uint64_t box = 0; box < boxes->boxes; ++box) {
+            *s = box_space(*boxes, box, shared.jobs);
+            chunks += s->chunks;
+            shared.chunk_end.push_back(chunks);
+        }
+    }
+    const int threads = int(std::min<uint64_t>(uint64_t(shared.jobs), chunks));
+    shared.running = threads;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(work_boxes, std::ref(shared));
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        while (!shared.finished.wait_for(lock, std::chrono::milliseconds(200),
+                                         [&] { return shared.running == 0; })) {
+            if (run.progress) {
+                lock.unlock();
+                run.progress(shared.done.load());
+                lock.lock();
+            }
+        }
+    }
+    for (auto& w : workers) w.join();
+    if (shared.stopped) return false;
+    for (int p = 0; p < result.objects; ++p)
+        for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
+    // The central priorities, as for one person's file, from the first
+    // place counted without the walk.
+    auto first = std::make_unique<SettingSpace>();
+    first->criteria = space.criteria;
+    first->objects = space.objects;
+    for (int k = 0; k < space.criteria; ++k) {
+        first->low[k] = space.range[k].low;
+        first->high[k] = space.range[k].high;
+    }
+    for (int p = 0; p < space.objects; ++p)
+        for (int k = 0; k < space.criteria; ++k) first->rating[p][k] = space.rating[p][k];
+    auto place = std::make_unique<FirstPlace>();
+    StabilityRun plain = run;
+    plain.progress = nullptr;
+    if (!compute_first_place(*first, plain, *place)) return false;
+    for (int p = 0; p < result.objects; ++p)
+        for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = place->priority_sum[p][k];
     return true;
 }

@@ -60,3 +60,30 @@ const char* kernel_name(StabilityKernel kernel);
 // the first place alone (first_place.h). Returns false, with the counts
 // incomplete, when the stop flag ended the run.
 bool compute_stability(int within, const StabilityRun& run, Stability& result);
+
+// Rank stability over ranges given one by one, for ratings of any size up
+// to MAX_RANGED_RATING (a group's summed ratings). A range runs from low
+// to high (low <= high, signed); one that crosses 0 holds the magnitudes
+// 1 to -low below 0 and 1 to high above it, and never 0 itself. Position
+// p is row p of `rating`, and that order breaks ties in every setting.
+constexpr int MAX_RANGED_RATING = 320;  // 64 members' ratings of 5
+
+struct SignedRange {
+    int low;
+    int high;
+};
+
+struct RangedSpace {
+    int criteria;
+    int objects;
+    SignedRange range[MAX_CRITERIA];
+    int rating[MAX_OBJECTS][MAX_CRITERIA];  // 0..MAX_RANGED_RATING
+};
+
+// The priorities a range holds: 0 is not one of them.
+int priorities_in(const SignedRange& range);
+uint64_t settings_in(const RangedSpace& space);
+
+// As compute_stability, over the given ranges; result.range holds them
+// (low and high as given) and result.within is -1.
+bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run, Stability& result);

@@ -28,6 +28,12 @@ std::string damaged(const std::string& path, const std::string& rule) {
 }  // namespace
 
 bool load_ranked_tables(const std::string& path, std::string& message) {
+    if (!load_tables(path, message)) return false;
+    score_and_sort();
+    return true;
+}
+
+bool load_tables(const std::string& path, std::string& message) {
     if (!file_exists(path.c_str())) {
         message = "cannot open " + quoted_path(path) + ": no such file; check the name and the directory";
         return false;
@@ -41,7 +47,6 @@ bool load_ranked_tables(const std::string& path, std::string& message) {
     const char* why = nullptr;
     switch (decode_image(image, size_t(size), criteria, objects, &why)) {
     case ImageStatus::accepted:
-        score_and_sort();
         return true;
     case ImageStatus::too_short:
         if (!starts_with_magic(image, size)) {

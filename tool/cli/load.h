@@ -8,3 +8,6 @@
 // as the object screen does when it opens. On failure the tables are
 // unspecified and `message` says what is wrong and what to do.
 bool load_ranked_tables(const std::string& path, std::string& message);
+
+// The same without the sort: the objects in the file's own order.
+bool load_tables(const std::string& path, std::string& message);

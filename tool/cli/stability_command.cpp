@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "datafile/datafile.h"
 #include "model/tables.h"
@@ -128,18 +129,22 @@ bool holds_data_file(const std::string& path) {
     return size >= 0 && decode_image(image, size_t(size), crit, objs) == ImageStatus::accepted;
 }
 
-// Where the page may go: never over the data file being reported, over
+// Where the page may go: never over a data file being reported, over
 // another data file only when forced, and only to a plain file or a new
 // name, so that a pipe or a device cannot hold the command up.
-int check_page_target(const std::string& file, const StabilityOptions& options, std::ostream& err) {
-    const std::string page = quoted_path(options.output);
-    if (same_file(file, options.output))
-        return fail(err, "will not write the page over " + page + ", the data file being reported; choose "
-                         "another name for the page");
-    if (const std::string kind = not_a_file(options.output, "a page"); !kind.empty())
+int check_page_target(const std::vector<std::string>& files, const std::string& output, bool force,
+                      std::ostream& err) {
+    const std::string page = quoted_path(output);
+    for (const std::string& file : files)
+        if (same_file(file, output))
+            return fail(err, "will not write the page over " + page +
+                                 (files.size() == 1 ? ", the data file being reported"
+                                                    : ", one of the data files being reported") +
+                                 "; choose another name for the page");
+    if (const std::string kind = not_a_file(output, "a page"); !kind.empty())
         return fail(err, "cannot write " + page + ": " + kind +
                              (kind == "it is a directory" ? "" : "; to write to standard output, leave out -o"));
-    if (!options.force && holds_data_file(options.output))
+    if (!force && holds_data_file(output))
         return fail(err, page + " is a Sift & Sort data file; give --force to write the page over it, or choose "
                                 "another name");
     return 0;
@@ -184,16 +189,38 @@ int run_stability(const std::string& file, Format format, const StabilityOptions
     return write_checked(out, text.str(), err);
 }
 
+bool page_to_standard_output(const std::string& output) { return output.empty() || output == "-"; }
+
+int check_page_output(const std::vector<std::string>& files, const std::string& output, bool force,
+                      std::ostream& err) {
+    return page_to_standard_output(output) ? 0 : check_page_target(files, output, force, err);
+}
+
+int put_page(const std::string& output, const std::string& page, std::ostream& out, std::ostream& err) {
+    if (page_to_standard_output(output)) return write_checked(out, page, err);
+    return write_page(output, page, err);
+}
+
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err) {
-    const bool to_standard_output = options.output.empty() || options.output == "-";
     // Checked before the count, which may take long, and again by the
     // write itself.
-    if (!to_standard_output)
-        if (const int status = check_page_target(file, options, err)) return status;
+    if (const int status = check_page_output({file}, options.output, options.force, err)) return status;
     auto s = std::make_unique<Stability>();
     if (const int status = load_and_count(file, options, *s, err)) return status;
     std::ostringstream page;
     report_html(page, last_component(file), *s);
-    if (to_standard_output) return write_checked(out, page.str(), err);
-    return write_page(options.output, page.str(), err);
+    return put_page(options.output, page.str(), out, err);
+}
+
+int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
+                        std::ostream& err) {
+    ProgressLine progress(err, settings);
+    InterruptGuard guard;
+    const bool complete = count(StabilityRun{std::max(1, jobs), &interrupted, [&](uint64_t done) { progress.show(done); }});
+    progress.clear();
+    if (!complete || interrupted) {
+        err << "siftsort-tool: interrupted; no report written\n";
+        return INTERRUPTED;
+    }
+    return 0;
 }

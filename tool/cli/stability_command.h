@@ -3,9 +3,13 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "tool/analysis/stability.h"
 #include "tool/reports/formats.h"
 
 struct StabilityOptions {
@@ -24,3 +28,18 @@ void add_stability_options(CLI::App* command, StabilityOptions& options, bool re
 int run_stability(const std::string& file, Format format, const StabilityOptions& options, std::ostream& out,
                   std::ostream& err);
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err);
+
+// A page's -o, checked before the work that makes the page: never a data
+// file being reported, another data file only when forced, never a pipe,
+// device or folder. 0 when fine (or when the page goes to standard
+// output), else the exit status, the message said.
+int check_page_output(const std::vector<std::string>& files, const std::string& output, bool force,
+                      std::ostream& err);
+// Writes the page to standard output, or through the file layer's safe
+// replace to `output`.
+int put_page(const std::string& output, const std::string& page, std::ostream& out, std::ostream& err);
+
+// Runs `count` with the stability command's progress line and Ctrl-C
+// stop: 0 when it completed, else the exit status, the message said.
+int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
+                        std::ostream& err);

@@ -17,6 +17,7 @@
 #include "tool/reports/names.h"
 #include "tool/cli/output.h"
 #include "tool/reports/reports.h"
+#include "tool/cli/group_command.h"
 #include "tool/cli/stability_command.h"
 
 namespace {
@@ -181,6 +182,7 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
 struct Commands {
     CLI::App* stability;
     CLI::App* report;
+    CLI::App* group;
     CLI::App* export_command;
     CLI::App* import;
 };
@@ -202,7 +204,8 @@ void add_ranking_commands(CLI::App& app, Request& request) {
     add_format_option(sensitivity, request);
 }
 
-Commands add_commands(CLI::App& app, Request& request, StabilityOptions& stability_options) {
+Commands add_commands(CLI::App& app, Request& request, StabilityOptions& stability_options,
+                      GroupOptions& group_options) {
     add_ranking_commands(app, request);
     Commands c{};
     c.stability = app.add_subcommand(
@@ -212,9 +215,17 @@ Commands add_commands(CLI::App& app, Request& request, StabilityOptions& stabili
     add_stability_options(c.stability, stability_options, false);
 
     c.report = app.add_subcommand(
-        "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity");
-    add_file_argument(c.report, request);
+        "report", "One HTML page with the ranking, what makes up each score, its stability and sensitivity; "
+                  "for several files, the group's page");
+    c.report->add_option("FILE", group_options.files, "A Sift & Sort data file, or several members' files")
+        ->required();
     add_stability_options(c.report, stability_options, true);
+    add_group_options(c.report, group_options, true);
+
+    c.group = app.add_subcommand(
+        "group", "Several members' files together: the group ranking, where they disagree, how sure the winner is");
+    add_group_options(c.group, group_options, false);
+    add_format_option(c.group, request);
 
     c.export_command = app.add_subcommand("export", "Write the data set as CSV to standard output");
     add_file_argument(c.export_command, request);
@@ -231,8 +242,8 @@ Commands add_commands(CLI::App& app, Request& request, StabilityOptions& stabili
 }
 
 int run_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, and moves data sets\n"
-                 "to and from spreadsheets.",
+    CLI::App app{"Prints, explains and tests the ranking of a Sift & Sort data file, brings several\n"
+                 "people's files together, and moves data sets to and from spreadsheets.",
                  "siftsort-tool"};
     app.set_version_flag("--version", std::string("siftsort-tool ") + SIFTSORT_VERSION);
     app.failure_message(shown_parse_failure);
@@ -240,7 +251,8 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.footer("Run 'siftsort-tool COMMAND --help' for the options of a command. See siftsort-tool(1).");
     Request request;
     StabilityOptions stability_options;
-    const Commands c = add_commands(app, request, stability_options);
+    GroupOptions group_options;
+    const Commands c = add_commands(app, request, stability_options, group_options);
 
     try {
         app.parse(argc, argv);
@@ -250,7 +262,21 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (*c.export_command) return run_export(request, out, err);
     if (*c.import) return run_import(request, out, err);
     if (*c.stability) return run_stability(request.file, format_named(request.format), stability_options, out, err);
-    if (*c.report) return run_html_report(request.file, stability_options, out, err);
+    if (*c.group) return run_group(group_options, format_named(request.format), out, err);
+    if (*c.report && group_options.files.size() == 1) {
+        if (!group_options.names.empty())
+            return refuse(err, "--names names the members of a group; give two or more files");
+        return run_html_report(group_options.files[0], stability_options, out, err);
+    }
+    if (*c.report) {
+        // A group's ranges already span its members' priorities: widened
+        // only when asked.
+        group_options.within = c.report->count("--within") ? stability_options.within : 0;
+        group_options.jobs = stability_options.jobs;
+        group_options.output = stability_options.output;
+        group_options.force = stability_options.force;
+        return run_group_report(group_options, out, err);
+    }
     return run_report(app.get_subcommands().front()->get_name(), request, out, err);
 }
 

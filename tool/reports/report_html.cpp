@@ -111,6 +111,12 @@ svg text { font-family: system-ui, -apple-system, "Segoe UI", Roboto, Arial, san
 }
 )";
 
+}  // namespace
+
+const char* report_style() { return STYLE; }
+
+namespace {
+
 void criteria_section(std::ostream& out) {
     const int c = count_criteria(criteria);
     out << "<section id=\"criteria\">\n<h2>Criteria and priorities</h2>\n";

@@ -18,6 +18,9 @@ std::string html_text(std::string_view utf8);
 // controls that reorder a line show as their code points ("[U+202E]").
 std::string clean_utf8(std::string_view bytes);
 
+// The style sheet of the page, which the group's page shares.
+const char* report_style();
+
 // Draws from the global tables after score_and_sort and from `s`, their
 // stability. `file_name` names the data file in the heading.
 void report_html(std::ostream& out, const std::string& file_name, const Stability& s);

@@ -76,6 +76,44 @@ TEST(PageOutput, ThePageReplacesOnlyWhatMayBeReplaced) {
     EXPECT_EQ((std::vector<std::string>{"plan.dat", "sub"}), listing(dir.path("")));
 }
 
+// The group's page takes the same road: never over any member's file,
+// over another data file only when forced, an old page replaced whole.
+TEST(PageOutput, TheGroupsPageReplacesOnlyWhatMayBeReplaced) {
+    TempDir dir;
+    build_worked_example();
+    const std::string first = save_tables(dir, "ann.dat");
+    const std::string second = save_tables(dir, "bob.dat");
+    const std::string other = save_tables(dir, "other.dat");
+    const std::string member_text = read_text(second);
+    struct Case {
+        std::string target;
+        std::vector<std::string> more;
+        const char* message;  // nullptr: the page is written
+    };
+    const std::vector<Case> cases = {
+        {second, {"--force"}, "one of the data files being reported"},
+        {other, {}, "is a Sift & Sort data file; give --force"},
+        {dir.path("page.html"), {}, nullptr},
+        {dir.path("page.html"), {}, nullptr},  // now over the old page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::vector<std::string> args = {"report", first, second, "-o", c.target};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const ToolRun run = run_tool_with(args);
+        if (c.message) {
+            EXPECT_EQ(1, run.status);
+            EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+        } else {
+            EXPECT_EQ(0, run.status) << run.err;
+            EXPECT_TRUE(is_page(read_text(c.target)));
+        }
+    }
+    EXPECT_EQ(member_text, read_text(second));
+    EXPECT_FALSE(is_page(read_text(other)));
+    EXPECT_EQ((std::vector<std::string>{"ann.dat", "bob.dat", "other.dat", "page.html"}), listing(dir.path("")));
+}
+
 // A full disk half way through the page: the old page stays whole, no
 // temporary stays behind, and the message names the disk.
 TEST(PageOutput, AFailedWriteKeepsTheOldPage) {

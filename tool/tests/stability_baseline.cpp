@@ -46,3 +46,27 @@ TEST(StabilityBaseline, EveryCountAgreesWithTheProgramsOwnSort) {
 }
 
 }  // namespace
+
+namespace {
+
+// Up to 64 members and ranges of up to 18 values, whose pieces stretch
+// the walk's byte compares as far as they go.
+TEST(StabilityBaseline, RangedCountsAgreeWithAPlainSort) {
+    std::mt19937 random(57);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int members = 1 + int(random() % (trial % 2 ? 64 : 12));
+        const RangedSpace space =
+            random_ranged_space(random, members, 1 + int(random() % 3), 1 + int(random() % MAX_OBJECTS), 18);
+        const Reference want = count_ranged_by_sorting(space);
+        Stability s;
+        ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{2, nullptr, {}}, s));
+        ASSERT_EQ(s.settings, want.settings);
+        for (int p = 0; p < space.objects; ++p) {
+            for (int r = 0; r < space.objects; ++r) ASSERT_EQ(s.count[p][r], want.count[p][r]) << "trial " << trial;
+            for (int k = 0; k < space.criteria; ++k)
+                ASSERT_EQ(s.first_priority_sum[p][k], want.first_sum[p][k]) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace
