@@ -164,11 +164,10 @@ Kernel kernel_of(StabilityKernel kernel) {
     }
 }
 
-struct Shared {
-    Shared(const Space& s, const std::atomic<bool>* flag, Kernel k) : space(s), stop(flag), kernel(k) {}
-    const Space space;
-    const std::atomic<bool>* stop;
-    const Kernel kernel;
+// What the worker threads of one count share: the next chunk, the
+// settings done, the stop, and the counts added up as each thread ends.
+struct Pool {
+    const std::atomic<bool>* stop = nullptr;
     std::atomic<uint64_t> next_chunk{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
@@ -176,6 +175,42 @@ struct Shared {
     std::condition_variable finished;
     int running = 0;
     Tally total{};
+};
+
+void hand_in(Pool& pool, const Tally& tally) {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (int p = 0; p < MAX_OBJECTS; ++p)
+        for (int r = 0; r < MAX_OBJECTS; ++r) pool.total.count[p][r] += tally.count[p][r];
+    --pool.running;
+    pool.finished.notify_all();
+}
+
+// Runs `work` on `threads` threads, telling run.progress the settings done
+// now and then. False when the stop flag ended the count.
+template <class Work>
+bool run_pool(Pool& pool, int threads, const StabilityRun& run, Work work) {
+    pool.stop = run.stop;
+    pool.running = threads;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(work);
+    {
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        while (!pool.finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return pool.running == 0; })) {
+            if (run.progress) {
+                lock.unlock();
+                run.progress(pool.done.load());
+                lock.lock();
+            }
+        }
+    }
+    for (auto& w : workers) w.join();
+    return !pool.stopped;
+}
+
+struct Shared : Pool {
+    Shared(const Space& s, Kernel k) : space(s), kernel(k) {}
+    const Space space;
+    const Kernel kernel;
 };
 
 void work(Shared& shared) {
@@ -190,11 +225,7 @@ void work(Shared& shared) {
         }
         shared.done += shared.space.chunk_size;
     }
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    for (int p = 0; p < MAX_OBJECTS; ++p)
-        for (int r = 0; r < MAX_OBJECTS; ++r) shared.total.count[p][r] += tally->count[p][r];
-    --shared.running;
-    shared.finished.notify_all();
+    hand_in(shared, *tally);
 }
 
 }  // namespace
@@ -232,24 +263,9 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     describe_space(within, result);
     if (result.objects == 0) return true;
     const int jobs = std::max(1, run.jobs);
-    Shared shared(space_of(within, jobs), run.stop, kernel_of(run.kernel));
+    Shared shared(space_of(within, jobs), kernel_of(run.kernel));
     const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
-    shared.running = threads;
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) workers.emplace_back(work, std::ref(shared));
-    {
-        std::unique_lock<std::mutex> lock(shared.mutex);
-        while (!shared.finished.wait_for(lock, std::chrono::milliseconds(200),
-                                         [&] { return shared.running == 0; })) {
-            if (run.progress) {
-                lock.unlock();
-                run.progress(shared.done.load());
-                lock.lock();
-            }
-        }
-    }
-    for (auto& w : workers) w.join();
-    if (shared.stopped) return false;
+    if (!run_pool(shared, threads, run, [&] { work(shared); })) return false;
     Stability first;
     if (!compute_first_place(within, run, first)) return false;
     for (int p = 0; p < result.objects; ++p) {
@@ -426,20 +442,12 @@ Space box_space(const Boxes& b, uint64_t box, int jobs) {
     return s;
 }
 
-struct RangedShared {
+struct RangedShared : Pool {
     RangedShared(const Boxes& b, Kernel k) : boxes(b), kernel(k) {}
     const Boxes& boxes;
     const Kernel kernel;
     std::vector<uint64_t> chunk_end;  // per box: chunks up to and including it
     int jobs = 1;
-    const std::atomic<bool>* stop = nullptr;
-    std::atomic<uint64_t> next_chunk{0};
-    std::atomic<uint64_t> done{0};
-    std::atomic<bool> stopped{false};
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = 0;
-    Tally total{};
 };
 
 void work_boxes(RangedShared& shared) {
@@ -464,11 +472,7 @@ void work_boxes(RangedShared& shared) {
         }
         shared.done += space->chunk_size;
     }
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    for (int p = 0; p < MAX_OBJECTS; ++p)
-        for (int r = 0; r < MAX_OBJECTS; ++r) shared.total.count[p][r] += tally->count[p][r];
-    --shared.running;
-    shared.finished.notify_all();
+    hand_in(shared, *tally);
 }
 
 }  // namespace
@@ -495,7 +499,6 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     const auto boxes = std::make_unique<Boxes>(boxes_of(space));
     RangedShared shared(*boxes, kernel_of(run.kernel));
     shared.jobs = std::max(1, run.jobs);
-    shared.stop = run.stop;
     uint64_t chunks = 0;
     {
         auto s = std::make_unique<Space>();
@@ -506,22 +509,7 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
         }
     }
     const int threads = int(std::min<uint64_t>(uint64_t(shared.jobs), chunks));
-    shared.running = threads;
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) workers.emplace_back(work_boxes, std::ref(shared));
-    {
-        std::unique_lock<std::mutex> lock(shared.mutex);
-        while (!shared.finished.wait_for(lock, std::chrono::milliseconds(200),
-                                         [&] { return shared.running == 0; })) {
-            if (run.progress) {
-                lock.unlock();
-                run.progress(shared.done.load());
-                lock.lock();
-            }
-        }
-    }
-    for (auto& w : workers) w.join();
-    if (shared.stopped) return false;
+    if (!run_pool(shared, threads, run, [&] { work_boxes(shared); })) return false;
     for (int p = 0; p < result.objects; ++p)
         for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
     // The central priorities, as for one person's file, from the first
