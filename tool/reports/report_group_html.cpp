@@ -16,12 +16,6 @@ namespace {
 constexpr const char* MEMBER_COLOUR[10] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
                                            "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
 
-constexpr int CHART_WIDTH = 760;
-constexpr int CHART_LEFT = 10;
-constexpr int ROW_HEIGHT = 40;
-constexpr int BAR_TOP = 17;
-constexpr int BAR_HEIGHT = 18;
-
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -40,19 +34,6 @@ std::string rank_colour(int rank, int ranks) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(0x08, 0xde), mix(0x30, 0xeb), mix(0x6b, 0xf7));
     return text;
-}
-
-void chart_start(std::ostream& out, const char* id, int rows, const std::string& title, const std::string& desc) {
-    const int height = rows * ROW_HEIGHT + 30;
-    out << "<svg id=\"" << id << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << CHART_WIDTH << "\" height=\""
-        << height << "\" viewBox=\"0 0 " << CHART_WIDTH << ' ' << height << "\" role=\"img\" aria-labelledby=\""
-        << id << "-title " << id << "-desc\">\n<title id=\"" << id << "-title\">" << title << "</title>\n<desc id=\""
-        << id << "-desc\">" << desc << "</desc>\n";
-}
-
-void row_label(std::ostream& out, int row, const std::string& text) {
-    out << "<text x=\"" << CHART_LEFT << "\" y=\"" << row * ROW_HEIGHT + 13 << "\" font-size=\"13\">" << text
-        << "</text>\n";
 }
 
 void member_legend(std::ostream& out, const Group& g) {
@@ -96,7 +77,7 @@ void rank_chart_section(std::ostream& out, const GroupFindings& f) {
     const Group& g = f.group;
     const int n = g.objects;
     out << "<section id=\"member-ranks\">\n<h2>Each member's rank of each object</h2>\n<figure>\n";
-    chart_start(out, "rank-chart", n, "Each member's rank of each object",
+    chart_start(out, "rank-chart", n, 30, "Each member's rank of each object",
                 "One row per object in the group's order; along the row, rank 1 on the left to rank " +
                     std::to_string(n) + " on the right, a dot for each member at the rank they give it and a grey "
                     "bar at the group's rank. The table below gives the same figures.");
@@ -146,7 +127,7 @@ void priority_section(std::ostream& out, const GroupFindings& f) {
     if (count == 0) out << "<li>Every member gives each criterion the same priority.</li>\n";
     for (int i = 0; i < count; ++i) out << "<li>" << h(priority_sentence(g, spreads[i])) << "</li>\n";
     out << "</ul>\n<figure>\n";
-    chart_start(out, "priority-chart", g.criteria, "The spread of priorities",
+    chart_start(out, "priority-chart", g.criteria, 30, "The spread of priorities",
                 "One row per criterion, a scale from -9 on the left to +9 on the right with 0 in the middle; a line "
                 "from the lowest priority a member gives to the highest, and a dot for each member. The table below "
                 "gives the same figures.");
@@ -270,7 +251,7 @@ void stability_section(std::ostream& out, const GroupFindings& f) {
     for (int p = 0; p < n; ++p)
         for (int r = 0; r < n; ++r)
             if (s.count[p][r] > 0) ranks = std::max(ranks, r + 1);
-    chart_start(out, "stability-chart", n, "How often each object takes each rank",
+    chart_start(out, "stability-chart", n, 30, "How often each object takes each rank",
                 "One bar per object in the group's order, the whole bar being all " + grouped_number(s.settings) +
                     " settings, split by the share of settings in which the object takes rank 1, 2, 3 and so on. "
                     "The table below gives the same figures.");

@@ -115,6 +115,21 @@ svg text { font-family: system-ui, -apple-system, "Segoe UI", Roboto, Arial, san
 
 const char* report_style() { return STYLE; }
 
+
+void chart_start(std::ostream& out, const char* id, int rows, int margin, const std::string& title,
+                 const std::string& desc) {
+    const int height = rows * ROW_HEIGHT + margin;
+    out << "<svg id=\"" << id << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << CHART_WIDTH << "\" height=\""
+        << height << "\" viewBox=\"0 0 " << CHART_WIDTH << ' ' << height << "\" role=\"img\" aria-labelledby=\""
+        << id << "-title " << id << "-desc\">\n<title id=\"" << id << "-title\">" << title << "</title>\n<desc id=\""
+        << id << "-desc\">" << desc << "</desc>\n";
+}
+
+void row_label(std::ostream& out, int row, const std::string& text) {
+    out << "<text x=\"" << CHART_LEFT << "\" y=\"" << row * ROW_HEIGHT + 13 << "\" font-size=\"13\">" << text
+        << "</text>\n";
+}
+
 namespace {
 
 void criteria_section(std::ostream& out) {
@@ -143,27 +158,6 @@ void ranking_section(std::ostream& out) {
         out << "</tr>\n";
     }
     out << "</tbody>\n</table>\n</section>\n";
-}
-
-// Chart geometry shared by both charts: a row per object, its name above
-// its bar.
-constexpr int CHART_WIDTH = 760;
-constexpr int CHART_LEFT = 10;
-constexpr int ROW_HEIGHT = 40;
-constexpr int BAR_TOP = 17;
-constexpr int BAR_HEIGHT = 18;
-
-void chart_start(std::ostream& out, const char* id, int rows, const std::string& title, const std::string& desc) {
-    const int height = rows * ROW_HEIGHT + 10;
-    out << "<svg id=\"" << id << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << CHART_WIDTH << "\" height=\""
-        << height << "\" viewBox=\"0 0 " << CHART_WIDTH << ' ' << height << "\" role=\"img\" aria-labelledby=\""
-        << id << "-title " << id << "-desc\">\n<title id=\"" << id << "-title\">" << title << "</title>\n<desc id=\""
-        << id << "-desc\">" << desc << "</desc>\n";
-}
-
-void row_label(std::ostream& out, int row, const std::string& text) {
-    out << "<text x=\"" << CHART_LEFT << "\" y=\"" << row * ROW_HEIGHT + 13 << "\" font-size=\"13\">" << text
-        << "</text>\n";
 }
 
 // Where zero sits on the contribution chart and how wide one point is: the
@@ -221,7 +215,7 @@ void contribution_bar(std::ostream& out, int p, int c, TermScale scale) {
 void contribution_chart(std::ostream& out, int n, int c) {
     const TermScale scale = term_scale(n, c);
     out << "<figure>\n";
-    chart_start(out, "contribution-chart", n, "What makes up each score",
+    chart_start(out, "contribution-chart", n, 10, "What makes up each score",
                 "One bar per object in ranking order, split into its terms rating times priority, one colour per "
                 "criterion: positive terms right of zero, negative terms left. The table below gives the same "
                 "figures.");
@@ -276,7 +270,7 @@ void stability_chart(std::ostream& out, const Stability& s) {
     const int ranks = ranks_taken(s);
     const double area = CHART_WIDTH - 2 * CHART_LEFT;
     out << "<figure>\n";
-    chart_start(out, "stability-chart", n, "How often each object takes each rank",
+    chart_start(out, "stability-chart", n, 10, "How often each object takes each rank",
                 "One bar per object in ranking order, the whole bar being all " + grouped_number(s.settings) +
                     " settings, split by the share of settings in which the object takes rank 1, 2, 3 and so on. "
                     "The table below gives the same figures.");

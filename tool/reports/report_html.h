@@ -21,6 +21,21 @@ std::string clean_utf8(std::string_view bytes);
 // The style sheet of the page, which the group's page shares.
 const char* report_style();
 
+// Chart geometry both pages share: a row per object or criterion, its name
+// above its bar.
+constexpr int CHART_WIDTH = 760;
+constexpr int CHART_LEFT = 10;
+constexpr int ROW_HEIGHT = 40;
+constexpr int BAR_TOP = 17;
+constexpr int BAR_HEIGHT = 18;
+
+// Opens an SVG chart of `rows` rows with `margin` pixels below them, its
+// title and description there for screen readers.
+void chart_start(std::ostream& out, const char* id, int rows, int margin, const std::string& title,
+                 const std::string& desc);
+// The name over row `row`'s bar.
+void row_label(std::ostream& out, int row, const std::string& text);
+
 // Draws from the global tables after score_and_sort and from `s`, their
 // stability. `file_name` names the data file in the heading.
 void report_html(std::ostream& out, const std::string& file_name, const Stability& s);
