@@ -166,7 +166,7 @@ if $installed_here; then
         test "$registered" = "complete -F _siftsort_tool siftsort-tool"
     got=$(completions "source /usr/share/bash-completion/bash_completion; _completion_loader siftsort-tool" "siftsort-tool ")
     check "the installed completion offers the commands ($got)" \
-        test "$got" = "export import rank report sensitivity stability why "
+        test "$got" = "export group import rank report sensitivity stability why "
 
     if dpkg --purge siftsort > "$work/dpkg-r" 2>&1; then
         installed_here=false
