@@ -114,7 +114,7 @@ def main():
                    "independent ratings" if independent else "ratings near one view", group, group / stability))
         cross = os.path.join(work, "group_cross")
         sources = ["bench/group_cross.cpp", "tool/analysis/group.cpp", "datafile/format.cpp", "model/tables.cpp",
-                   "platform/cp437.cpp"]
+                   "platform/cp437.cpp", "platform/utf8.cpp"]
         subprocess.run(["c++", "-std=c++20", "-O2", "-I", ROOT, *[os.path.join(ROOT, s) for s in sources], "-o",
                         cross], check=True)
         millis = float(subprocess.run([cross, *paths], stdout=subprocess.PIPE, check=True, text=True).stdout.split()[0])

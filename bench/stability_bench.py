@@ -107,8 +107,11 @@ def yardstick(script, data, runs):
 
 
 def build_kernel_timer(build_dir, work):
-    libs = [os.path.join(build_dir, "tool", "libsiftsort_tool_lib.a")] + [
-        os.path.join(build_dir, name) for name in ("libsiftsort_core.a", "libplatform_memory.a", "libplatform_common.a")]
+    # Every library of the build, in a group: which of them the walk's
+    # callers need changes as the layers are split.
+    libs = ["-Wl,--start-group", os.path.join(build_dir, "tool", "libsiftsort_tool_lib.a"),
+            *sorted(os.path.join(build_dir, name) for name in os.listdir(build_dir) if name.endswith(".a")),
+            "-Wl,--end-group"]
     target = os.path.join(work, "stability_kernels")
     subprocess.run([os.environ.get("CXX", "c++"), "-std=c++20", "-O2", "-I", ROOT,
                     os.path.join(ROOT, "bench", "stability_kernels.cpp"), *libs,
