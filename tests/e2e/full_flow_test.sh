@@ -86,7 +86,7 @@ start_on_main_screen() {
     e2e_wait_for "╡ Press <F10> For Menu ╞"
 }
 
-files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE 'pid|run.sh|before|after|after.tmp|rc|rc.tmp|times|pid.tmp|expected.ss'); }
+files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE 'pid|run.sh|session|before|after|after.tmp|rc|rc.tmp|times|pid.tmp|expected.ss'); }
 
 python3 "$HERE/make_image.py" ranked "$E2E_DIR/expected.ss" || e2e_fail "make_image.py failed"
 

@@ -56,6 +56,7 @@ E2E_PROGRAM=
 E2E_LAUNCH=${SIFTSORT_LAUNCH:-}
 E2E_DIR=
 E2E_SOCKET=
+E2E_SESSION=0
 E2E_TARGET=main
 
 _e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
@@ -109,7 +110,11 @@ $env_lines
 exec $E2E_LAUNCH $(_e2e_quote "$E2E_PROGRAM")$args
 EOF
     # The exit status comes last, once stty has been read after the program.
-    local run='stty -g >before; sh ./run.sh; rc=$?; times >times; stty -g >after.tmp; mv after.tmp after; echo $rc >rc.tmp; mv rc.tmp rc'
+    # A session killed before this one may still be ending (its shell waits
+    # for its program): only the session started last writes what it saw.
+    E2E_SESSION=$((E2E_SESSION + 1))
+    echo "$E2E_SESSION" >"$E2E_DIR/session"
+    local run="stty -g >before; sh ./run.sh; rc=\$?; [ \"\$(cat session)\" = $E2E_SESSION ] || exit 0; times >times; stty -g >after.tmp; mv after.tmp after; echo \$rc >rc.tmp; mv rc.tmp rc"
     local cd_dir
     cd_dir="cd $(_e2e_quote "$E2E_DIR")"
     case $mode in
