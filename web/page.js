@@ -500,6 +500,7 @@
         // The page's first layout, once the cells are there: sized to the
         // window before anything is painted.
         fitScreen();
+        typing.focus({ preventScroll: true });
       }
       if (bell) flash();
       showQuestionKeys(cells, changedRows);
@@ -567,7 +568,8 @@
     // The module's own object is the config: the program may call back
     // before the promise above settles.
     program = config;
-    typing.focus({ preventScroll: true });
+    // The typing box takes the focus at the first frame (show): taken
+    // here, it would lay the page out once before the program has drawn.
   }
 
   $('restart').addEventListener('click', startProgram);
