@@ -208,8 +208,35 @@
       link.textContent = name;
       link.title = 'Download ' + name + ' (' + files.get(name).length + ' bytes)';
       item.appendChild(link);
+      if (typeof window.showSaveFilePicker === 'function') {
+        const save = document.createElement('button');
+        save.type = 'button';
+        save.className = 'save-to-disk';
+        save.textContent = 'Save to a file on this computer';
+        save.addEventListener('click', () => saveToComputer(name));
+        item.append(' ', save);
+      }
       list.appendChild(item);
     }
+  }
+
+  // Where the browser lets a page write a file the person picks; the
+  // download link beside it stays for every other browser, and for when
+  // the picker fails.
+  async function saveToComputer(name) {
+    const bytes = files.get(name);
+    if (!bytes) return;
+    try {
+      const handle = await window.showSaveFilePicker({ suggestedName: name.split('/').pop() });
+      const out = await handle.createWritable();
+      await out.write(bytes);
+      await out.close();
+      note('"' + name + '" was saved to "' + handle.name + '" on this computer.');
+    } catch (error) {
+      if (error && error.name === 'AbortError') return;  // the person cancelled
+      note('"' + name + '" could not be saved there (' + ((error && error.message) || error) + '): its download link still works.');
+    }
+    typing.focus({ preventScroll: true });
   }
 
   function note(text) {
