@@ -50,6 +50,17 @@ def font_licence():
                        'of Bitstream, Inc. DejaVu changes are in public domain.\n\n' + body)
 
 
+def quicker_loader(loader):
+    """The loader as emscripten wrote it, but for one line: its file
+    error's prototype made with new Error, whose stack trace costs the
+    first frame a second parse of the whole script (some 4 ms); made from
+    Error.prototype it is the same error without that stack."""
+    slow = 'FS.ErrnoError.prototype=new Error;'
+    if loader.count(slow) != 1:
+        return loader  # another emscripten: left as it is
+    return loader.replace(slow, 'FS.ErrnoError.prototype=Object.create(Error.prototype);')
+
+
 def fill(template, values):
     # One pass, so that nothing a value holds is taken for a placeholder.
     return re.sub(r'@(FONT|CSS|JS|WASM|VERSION|FONT_LICENCE)@', lambda m: values[m.group(1)], template)
@@ -64,7 +75,7 @@ def main():
     args = parser.parse_args()
 
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
-    loader = open(args.js, encoding='utf-8').read()
+    loader = quicker_loader(open(args.js, encoding='utf-8').read())
     page_js = open(os.path.join(HERE, 'page.js'), encoding='utf-8').read()
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()

@@ -55,9 +55,12 @@
   let folderMade = false;  // the running program's folder exists
   const heldKeys = [];
 
-  // The program, compiled once as the page loads, while the stored files
-  // are read; every start instantiates it afresh.
-  const compiledProgram = WebAssembly.compile(fromBase64(document.getElementById('siftsort-wasm').textContent.trim()));
+  // The program, compiled once as the page loads; every start
+  // instantiates it afresh. Both at once, not awaited: its functions are
+  // compiled as they are first called, so this takes well under a
+  // millisecond, and the program draws its first screen in the same task
+  // as the page's script rather than a task or two later.
+  const compiledProgram = new WebAssembly.Module(fromBase64(document.getElementById('siftsort-wasm').textContent.trim()));
 
   // --- Storage ----------------------------------------------------------------
 
@@ -205,8 +208,35 @@
       link.textContent = name;
       link.title = 'Download ' + name + ' (' + files.get(name).length + ' bytes)';
       item.appendChild(link);
+      if (typeof window.showSaveFilePicker === 'function') {
+        const save = document.createElement('button');
+        save.type = 'button';
+        save.className = 'save-to-disk';
+        save.textContent = 'Save to a file on this computer';
+        save.addEventListener('click', () => saveToComputer(name));
+        item.append(' ', save);
+      }
       list.appendChild(item);
     }
+  }
+
+  // Where the browser lets a page write a file the person picks; the
+  // download link beside it stays for every other browser, and for when
+  // the picker fails.
+  async function saveToComputer(name) {
+    const bytes = files.get(name);
+    if (!bytes) return;
+    try {
+      const handle = await window.showSaveFilePicker({ suggestedName: name.split('/').pop() });
+      const out = await handle.createWritable();
+      await out.write(bytes);
+      await out.close();
+      note('"' + name + '" was saved to "' + handle.name + '" on this computer.');
+    } catch (error) {
+      if (error && error.name === 'AbortError') return;  // the person cancelled
+      note('"' + name + '" could not be saved there (' + ((error && error.message) || error) + '): its download link still works.');
+    }
+    typing.focus({ preventScroll: true });
   }
 
   function note(text) {
@@ -306,20 +336,23 @@
     $('looks').textContent = css;
   }
 
-  function buildGrid() {
-    if (spans.length) return;
-    const fragment = document.createDocumentFragment();
+  const HTML_ESCAPES = { '<': '&lt;', '>': '&gt;', '&': '&amp;' };
+
+  // The first frame, all 2000 cells, as one piece of HTML: the browser
+  // builds them much faster so than span by span.
+  function buildGrid(cells) {
+    let html = '';
     for (let r = 0; r < ROWS; ++r) {
-      const row = document.createElement('div');
-      row.className = 'row';
+      html += '<div class="row">';
       for (let c = 0; c < COLS; ++c) {
-        const span = document.createElement('span');
-        row.appendChild(span);
-        spans.push(span);
+        const i = r * COLS + c;
+        const glyph = glyphs[cells[2 * i]];
+        html += '<span class="' + lookClasses[cells[2 * i + 1]] + '">' + (HTML_ESCAPES[glyph] || glyph) + '</span>';
       }
-      fragment.appendChild(row);
+      html += '</div>';
     }
-    screenBox.appendChild(fragment);
+    screenBox.innerHTML = html;
+    spans = Array.from(screenBox.getElementsByTagName('span'));
   }
 
   function rowText(cells, r) {
@@ -473,18 +506,21 @@
     start(glyphCodes, looks, inColour) {
       glyphs = Array.from(glyphCodes, (code) => String.fromCharCode(code));
       buildStyles(looks);
-      buildGrid();
       document.body.classList.toggle('mono', !inColour);
       drawnOnce = false;
       running = true;
     },
     show(cells, bell) {
       const changedRows = [];
-      for (let i = 0; i < ROWS * COLS; ++i) {
+      if (!drawnOnce) {
+        buildGrid(cells);
+        for (let r = 0; r < ROWS; ++r) changedRows.push(r);
+      }
+      for (let i = 0; drawnOnce && i < ROWS * COLS; ++i) {
         const ch = cells[2 * i];
         const attribute = cells[2 * i + 1];
-        const newChar = !drawnOnce || ch !== shown[2 * i];
-        const newLook = !drawnOnce || attribute !== shown[2 * i + 1];
+        const newChar = ch !== shown[2 * i];
+        const newLook = attribute !== shown[2 * i + 1];
         if (!newChar && !newLook) continue;
         // Each write costs the page a style or layout change: only what differs.
         if (newChar) spans[i].textContent = glyphs[ch];
@@ -500,6 +536,7 @@
         // The page's first layout, once the cells are there: sized to the
         // window before anything is painted.
         fitScreen();
+        typing.focus({ preventScroll: true });
       }
       if (bell) flash();
       showQuestionKeys(cells, changedRows);
@@ -555,19 +592,19 @@
       printErr: (text) => console.warn(text),
     };
     config.instantiateWasm = (imports, receive) => {
-      compiledProgram.then((compiled) => WebAssembly.instantiate(compiled, imports))
-        .then((instance) => receive(instance));
+      receive(new WebAssembly.Instance(compiledProgram, imports));
       return {};
     };
-    program = null;
     folderMade = false;
+    // The module's own object is the config: the program runs up to its
+    // first wait for a key within the call below, and may call back
+    // before its promise settles.
+    program = config;
     window.SiftSort(config).then((module) => {
       program = module;
     });
-    // The module's own object is the config: the program may call back
-    // before the promise above settles.
-    program = config;
-    typing.focus({ preventScroll: true });
+    // The typing box takes the focus at the first frame (show): taken
+    // here, it would lay the page out once before the program has drawn.
   }
 
   $('restart').addEventListener('click', startProgram);

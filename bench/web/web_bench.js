@@ -124,7 +124,9 @@ function gzipped(file) {
   console.log('Chromium, ' + RUNS + ' starts and ' + KEYS + ' keys each'.padEnd(8));
   console.log(''.padEnd(28) + 'page'.padStart(14) + 'reference'.padStart(14) + 'ratio'.padStart(9));
   line('gzipped size', size / 1024, sizeRef / 1024, 'KB', 1);
+  line('first frame (min)', Math.min(...frames.page), Math.min(...frames.reference), 'ms', 1);
   line('first frame (median)', ff, ffRef, 'ms', 1);
+  line('first frame (max)', Math.max(...frames.page), Math.max(...frames.reference), 'ms', 1);
   line('key to screen (median)', lat, latRef, 'ms');
   line('key to screen (95th pct)', percentile(onPage.got, 0.95), percentile(onReference.got, 0.95), 'ms');
   line('JS heap after the keys', onPage.heap / 1048576, onReference.heap / 1048576, 'MiB');

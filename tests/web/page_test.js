@@ -277,6 +277,45 @@ async function fileFromComputerAndAddress(browser) {
   await context.close();
 }
 
+// "Save to a file on this computer" writes through the browser's own file
+// writer. Only the picker, a dialog no headless browser answers, is
+// replaced: it hands over a real file handle in the page's private file
+// system, which the test then reads back.
+async function saveToComputer(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, url);
+  const upload = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'siftsort-upload-')), 'kept.ss');
+  fs.writeFileSync(upload, nativeBytes);
+  await (await page.$('#open-file')).uploadFile(upload);
+  fs.rmSync(path.dirname(upload), { recursive: true });
+  await page.waitForSelector('#file-list .save-to-disk', { timeout: WAIT_MS });
+  await page.evaluate(() => {
+    window.pickerAsked = [];
+    window.showSaveFilePicker = async (options) => {
+      window.pickerAsked.push(options.suggestedName);
+      if (window.pickerAnswer === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
+      const folder = await navigator.storage.getDirectory();
+      return folder.getFileHandle('picked.ss', { create: true });
+    };
+  });
+  await page.click('#file-list .save-to-disk');
+  await page.waitForFunction(() => /saved to "picked.ss"/.test(document.getElementById('note').textContent), { timeout: WAIT_MS });
+  const written = await page.evaluate(async () => {
+    const file = await (await (await navigator.storage.getDirectory()).getFileHandle('picked.ss')).getFile();
+    return [...new Uint8Array(await file.arrayBuffer())];
+  });
+  assert.deepStrictEqual(await page.evaluate(() => window.pickerAsked), ['kept.ss'], 'the picker was not offered the file\'s name');
+  assert.ok(Buffer.from(written).equals(nativeBytes), 'the file saved on this computer differs: ' + written.length + ' bytes');
+
+  // Cancelled, the picker leaves the note as it was and writes nothing.
+  await page.evaluate(() => { window.pickerAnswer = 'cancel'; document.getElementById('note').textContent = 'before'; });
+  await page.click('#file-list .save-to-disk');
+  await page.waitForFunction(() => window.pickerAsked.length === 2, { timeout: WAIT_MS });
+  await new Promise((r) => setTimeout(r, 200));
+  assert.strictEqual(await page.evaluate(() => document.getElementById('note').textContent), 'before', 'a cancelled save changed the note');
+  await context.close();
+}
+
 async function exitAndStartAgain(browser) {
   const context = await browser.createBrowserContext();
   const page = await open(context, FILE_URL);
@@ -422,6 +461,7 @@ function serve(dir) {
     ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
     ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
     ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
+    ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
     ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
     ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
     ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
