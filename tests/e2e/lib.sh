@@ -62,7 +62,8 @@ E2E_TARGET=main
 _e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 
 _e2e_cleanup() {
-    [ -n "$E2E_SOCKET" ] && tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+    local n
+    for n in $(seq 1 "$E2E_SESSION"); do tmux -L "$E2E_SOCKET_BASE-$n" kill-server >/dev/null 2>&1; done
     if [ -n "$E2E_DIR" ] && [ -f "$E2E_DIR/pid" ]; then
         kill -KILL "$(cat "$E2E_DIR/pid")" >/dev/null 2>&1
     fi
@@ -78,7 +79,8 @@ e2e_init() {
     case $E2E_PROGRAM in /*) ;; *) E2E_PROGRAM=$PWD/$E2E_PROGRAM ;; esac
     command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/siftsort-e2e.XXXXXX")
-    E2E_SOCKET="siftsort-e2e-$$-$RANDOM"
+    E2E_SOCKET_BASE="siftsort-e2e-$$-$RANDOM"
+    E2E_SOCKET=$E2E_SOCKET_BASE-0
     unset TMUX
     export LANG=C.UTF-8
     unset LC_ALL LC_CTYPE
@@ -114,6 +116,10 @@ EOF
     # for its program): only the session started last writes what it saw.
     E2E_SESSION=$((E2E_SESSION + 1))
     echo "$E2E_SESSION" >"$E2E_DIR/session"
+    # Each session a server of its own: a server told to end (kill-server,
+    # its last pane closed) goes on for a moment, and a new session that
+    # reached it would go down with it, its program hung up.
+    E2E_SOCKET=$E2E_SOCKET_BASE-$E2E_SESSION
     local run="stty -g >before; sh ./run.sh; rc=\$?; [ \"\$(cat session)\" = $E2E_SESSION ] || exit 0; times >times; stty -g >after.tmp; mv after.tmp after; echo \$rc >rc.tmp; mv rc.tmp rc"
     local cd_dir
     cd_dir="cd $(_e2e_quote "$E2E_DIR")"

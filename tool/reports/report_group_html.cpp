@@ -16,25 +16,11 @@ namespace {
 constexpr const char* MEMBER_COLOUR[10] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
                                            "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 std::string h(const std::string& utf8) { return html_text(utf8); }
 
 std::string member_of(const Group& g, int m) { return h(member_text(g, m)); }
 std::string object_of(const Group& g, int o) { return h(group_object_text(g, o)); }
 std::string criterion_of(const Group& g, int k) { return h(group_criterion_text(g, k)); }
-
-std::string rank_colour(int rank, int ranks) {
-    const double t = ranks > 1 ? double(rank - 1) / double(ranks - 1) : 0.0;
-    const auto mix = [&](int dark, int light) { return int(dark + (light - dark) * t + 0.5); };
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(0x08, 0xde), mix(0x30, 0xeb), mix(0x6b, 0xf7));
-    return text;
-}
 
 void member_legend(std::ostream& out, const Group& g) {
     out << "<ul class=\"legend\">\n";
@@ -255,23 +241,10 @@ void stability_section(std::ostream& out, const GroupFindings& f) {
                 "One bar per object in the group's order, the whole bar being all " + grouped_number(s.settings) +
                     " settings, split by the share of settings in which the object takes rank 1, 2, 3 and so on. "
                     "The table below gives the same figures.");
-    const double area = CHART_WIDTH - 2 * CHART_LEFT;
     for (int p = 0; p < n; ++p) {
         const int o = f.ranking.order[p];
         row_label(out, p, h(rank_of(g, f.ranking, o)) + " " + object_of(g, o));
-        const int y = p * ROW_HEIGHT + BAR_TOP;
-        uint64_t before = 0;
-        for (int r = 0; r < n; ++r) {
-            if (s.count[p][r] == 0) continue;
-            const double x0 = CHART_LEFT + area * double(before) / double(s.settings);
-            before += s.count[p][r];
-            const double x1 = CHART_LEFT + area * double(before) / double(s.settings);
-            out << "<rect class=\"share\" data-object=\"" << p << "\" data-rank=\"" << r + 1 << "\" data-settings=\""
-                << s.count[p][r] << "\" x=\"" << number(x0) << "\" y=\"" << y << "\" width=\"" << number(x1 - x0)
-                << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << rank_colour(r + 1, ranks) << "\"><title>Rank "
-                << r + 1 << ": " << grouped_number(s.count[p][r]) << " settings, "
-                << h(share_text(s.count[p][r], s.settings)) << "</title></rect>\n";
-        }
+        share_bar(out, p, s.count[p], ranks, s.settings);
     }
     out << "</svg>\n<figcaption>Share of the settings in which each object takes each rank.</figcaption>\n</figure>\n";
     out << "<ul class=\"legend\">\n";

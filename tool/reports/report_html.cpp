@@ -63,23 +63,6 @@ namespace {
 constexpr const char* CRITERION_COLOUR[MAX_CRITERIA] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
                                                         "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
 
-// Rank 1 darkest, then lighter: a blue ramp over as many ranks as there are.
-std::string rank_colour(int rank, int ranks) {
-    const double t = ranks > 1 ? double(rank - 1) / double(ranks - 1) : 0.0;
-    const auto mix = [&](int dark, int light) { return int(dark + (light - dark) * t + 0.5); };
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(0x08, 0xde), mix(0x30, 0xeb), mix(0x6b, 0xf7));
-    return text;
-}
-
-bool dark_rank(int rank, int ranks) { return ranks <= 1 || double(rank - 1) / double(ranks - 1) < 0.5; }
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 std::string name_of(int position) { return html_text(object_display_name(position)); }
 std::string criterion_of(int slot) { return html_text(criterion_display_name(slot)); }
 
@@ -115,6 +98,45 @@ svg text { font-family: system-ui, -apple-system, "Segoe UI", Roboto, Arial, san
 
 const char* report_style() { return STYLE; }
 
+
+// Rank 1 darkest, then lighter: a blue ramp over as many ranks as there are.
+std::string rank_colour(int rank, int ranks) {
+    const double t = ranks > 1 ? double(rank - 1) / double(ranks - 1) : 0.0;
+    const auto mix = [&](int dark, int light) { return int(dark + (light - dark) * t + 0.5); };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(0x08, 0xde), mix(0x30, 0xeb), mix(0x6b, 0xf7));
+    return text;
+}
+
+bool dark_rank(int rank, int ranks) { return ranks <= 1 || double(rank - 1) / double(ranks - 1) < 0.5; }
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+void share_bar(std::ostream& out, int row, const uint64_t count[MAX_OBJECTS], int ranks, uint64_t settings) {
+    const double area = CHART_WIDTH - 2 * CHART_LEFT;
+    const int y = row * ROW_HEIGHT + BAR_TOP;
+    uint64_t before = 0;
+    for (int r = 0; r < ranks; ++r) {
+        if (count[r] == 0) continue;
+        // From cumulative counts, so that the pieces meet and fill the bar exactly.
+        const double x0 = CHART_LEFT + area * double(before) / double(settings);
+        before += count[r];
+        const double x1 = CHART_LEFT + area * double(before) / double(settings);
+        out << "<rect class=\"share\" data-object=\"" << row << "\" data-rank=\"" << r + 1 << "\" data-settings=\""
+            << count[r] << "\" x=\"" << number(x0) << "\" y=\"" << y << "\" width=\"" << number(x1 - x0)
+            << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << rank_colour(r + 1, ranks) << "\"><title>Rank " << r + 1
+            << ": " << grouped_number(count[r]) << " settings, " << html_text(share_text(count[r], settings))
+            << "</title></rect>\n";
+        if (x1 - x0 >= 44)
+            out << "<text x=\"" << number((x0 + x1) / 2) << "\" y=\"" << y + 13
+                << "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" << (dark_rank(r + 1, ranks) ? "#fff" : "#000")
+                << "\">" << html_text(share_text(count[r], settings)) << "</text>\n";
+    }
+}
 
 void chart_start(std::ostream& out, const char* id, int rows, int margin, const std::string& title,
                  const std::string& desc) {
@@ -268,7 +290,6 @@ int ranks_taken(const Stability& s) {
 void stability_chart(std::ostream& out, const Stability& s) {
     const int n = s.objects;
     const int ranks = ranks_taken(s);
-    const double area = CHART_WIDTH - 2 * CHART_LEFT;
     out << "<figure>\n";
     chart_start(out, "stability-chart", n, 10, "How often each object takes each rank",
                 "One bar per object in ranking order, the whole bar being all " + grouped_number(s.settings) +
@@ -276,24 +297,7 @@ void stability_chart(std::ostream& out, const Stability& s) {
                     "The table below gives the same figures.");
     for (int p = 0; p < n; ++p) {
         row_label(out, p, html_text(rank_text(p)) + " " + name_of(p));
-        const int y = p * ROW_HEIGHT + BAR_TOP;
-        uint64_t before = 0;
-        for (int r = 0; r < n; ++r) {
-            if (s.count[p][r] == 0) continue;
-            // From cumulative counts, so that the pieces meet and fill the bar exactly.
-            const double x0 = CHART_LEFT + area * double(before) / double(s.settings);
-            before += s.count[p][r];
-            const double x1 = CHART_LEFT + area * double(before) / double(s.settings);
-            out << "<rect class=\"share\" data-object=\"" << p << "\" data-rank=\"" << r + 1 << "\" data-settings=\""
-                << s.count[p][r] << "\" x=\"" << number(x0) << "\" y=\"" << y << "\" width=\"" << number(x1 - x0)
-                << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << rank_colour(r + 1, ranks)
-                << "\"><title>Rank " << r + 1 << ": " << grouped_number(s.count[p][r]) << " settings, "
-                << share_text(s.count[p][r], s.settings) << "</title></rect>\n";
-            if (x1 - x0 >= 44)
-                out << "<text x=\"" << number((x0 + x1) / 2) << "\" y=\"" << y + 13
-                    << "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" << (dark_rank(r + 1, ranks) ? "#fff" : "#000")
-                    << "\">" << html_text(share_text(s.count[p][r], s.settings)) << "</text>\n";
-        }
+        share_bar(out, p, s.count[p], ranks, s.settings);
     }
     out << "</svg>\n<figcaption>Share of the settings in which each object takes each rank.</figcaption>\n</figure>\n";
     out << "<ul class=\"legend\">\n";

@@ -4,6 +4,7 @@
 // no script, no font or file from elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,17 @@ void chart_start(std::ostream& out, const char* id, int rows, int margin, const 
                  const std::string& desc);
 // The name over row `row`'s bar.
 void row_label(std::ostream& out, int row, const std::string& text);
+
+// Rank 1 darkest, then lighter: a blue ramp over as many ranks as there
+// are; dark_rank when white text reads better on it.
+std::string rank_colour(int rank, int ranks);
+bool dark_rank(int rank, int ranks);
+// A coordinate or a share with one decimal.
+std::string number(double value);
+// Row `row`'s stability bar: the whole bar all `settings`, split by the
+// settings in which the object takes each rank (count[r] for rank r + 1),
+// each piece titled, wide ones labelled with their share.
+void share_bar(std::ostream& out, int row, const uint64_t count[MAX_OBJECTS], int ranks, uint64_t settings);
 
 // Draws from the global tables after score_and_sort and from `s`, their
 // stability. `file_name` names the data file in the heading.
