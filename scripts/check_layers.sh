@@ -11,14 +11,14 @@ breaches=0
 # entries are single headers. Nothing points up: model/ is the bottom,
 # ui -> screen -> platform, the data file sees the model and the file
 # layer alone, and of the tool only cli/ reaches the system. Code page
-# 437, UTF-8 and text shown safely are pure, and any layer above the
-# platform may use them.
+# 437, UTF-8 and text shown safely are pure: the tool's rooms use them
+# directly, the screens hand them on to ui/ (screen/text.h).
 text='platform/cp437.h platform/utf8.h platform/shown_text.h'
 rules="
 model/          model/
 platform/       platform/
 screen/         screen/ platform/ model/
-ui/             ui/ screen/ datafile/ model/ $text
+ui/             ui/ screen/ datafile/ model/
 datafile/       datafile/ model/ platform/files.h
 tool/analysis/  tool/analysis/ model/ $text
 tool/reports/   tool/reports/ tool/analysis/ model/ $text

@@ -32,6 +32,7 @@ cases=(
     'datafile/transfer.cpp|#include "platform/cp437.h"|1'
     'datafile/transfer.cpp|#include "platform/files.h"|0'
     'ui/file_commands.cpp|#include "platform/files.h"|1'
+    'ui/command_line.cpp|#include "platform/shown_text.h"|1'
     'tool/analysis/analysis.cpp|#include "tool/reports/formats.h"|1'
     'tool/sheets/export.cpp|#include "tool/cli/messages.h"|1'
     'tool/cli/tool.cpp|#include "screen/screen.h"|1'

@@ -1,9 +1,8 @@
 // The command line: `siftsort [m] [FILE]`, --help and --version.
 #include <cstring>
-#include <string_view>
 
-#include "platform/shown_text.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 #include "ui/file_commands.h"
 #include "ui/ui.h"
 
@@ -31,16 +30,6 @@ const char USAGE[] =
 
 bool asks_mono(const char* arg) { return arg[0] == 'm' || arg[0] == 'M'; }
 
-// An argument on standard error, so that it cannot act on the terminal.
-void write_shown(const char* arg) {
-    std::string_view rest(arg);
-    char piece[256];
-    while (!rest.empty()) {
-        rest.remove_prefix(show_text(rest, piece, sizeof piece));
-        write_err(piece);
-    }
-}
-
 }  // namespace
 
 StartOptions read_command_line(int argc, char** argv) {
@@ -56,7 +45,7 @@ StartOptions read_command_line(int argc, char** argv) {
         }
         if (arg[0] == '-' && arg[1] != 0) {
             write_err("siftsort: unknown option '");
-            write_shown(arg);
+            write_err_shown(arg);
             write_err("'; siftsort --help lists the options\n");
             end_program_early(2);
         }

@@ -4,14 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "datafile/datafile.h"
-#include "platform/cp437.h"
-#include "platform/shown_text.h"
-#include "platform/utf8.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 #include "ui/layout.h"
 
 char file_name[FILE_NAME_WIDTH + 1];
@@ -34,14 +31,7 @@ char failed_save_note[PATH_CAPACITY * 4 + 512];
 void note_failed_save(const char* path, bool existed) {
     std::snprintf(failed_save_path, sizeof failed_save_path, "%s", path);
     char shown[PATH_CAPACITY * 4];
-    std::string_view rest(path);
-    size_t at = 0;
-    while (!rest.empty() && at + SHOWN_CHARACTER_ROOM + 1 < sizeof shown) {
-        const size_t used = show_text(rest, shown + at, sizeof shown - at);
-        if (used == 0) break;
-        at += std::strlen(shown + at);
-        rest.remove_prefix(used);
-    }
+    copy_shown(path, shown, sizeof shown);
     const char* left = !transfer_left_file_as_it_was() ? ""
                        : existed                       ? "; the old file is as it was"
                                                        : "; nothing was written";
@@ -75,7 +65,7 @@ void path_from_name(const char* name, char path[PATH_CAPACITY]) {
     size_t length = 0;
     while (length < size_t(FILE_NAME_WIDTH) && name[length] != 0) ++length;
     while (length > 0 && name[length - 1] == ' ') --length;
-    cp437_to_utf8(name, length, path, PATH_CAPACITY);
+    path_from_cp437(name, length, path, PATH_CAPACITY);
 }
 
 void path_from_field(char path[PATH_CAPACITY]) { path_from_name(file_name, path); }
@@ -134,17 +124,8 @@ bool path_exists(const char* path) { return data_file_exists(path); }
 
 bool set_file_name(const char* path) {
     char field[FILE_NAME_WIDTH + 1];
-    int length = 0;
-    for (std::string_view rest = path; !rest.empty();) {
-        char32_t u = 0;
-        const size_t used = utf8_decode(rest, u);
-        if (used == 0) return false;
-        rest.remove_prefix(used);
-        const int byte = cp437_from_unicode(u);
-        // Control characters would show as glyphs but name another file.
-        if (byte < 0x20 || byte == 0x7F || length == FILE_NAME_WIDTH) return false;
-        field[length++] = char(byte);
-    }
+    const int length = cp437_from_path(path, field, FILE_NAME_WIDTH);
+    if (length < 0) return false;
     std::memset(file_name, ' ', FILE_NAME_WIDTH);
     std::memcpy(file_name, field, size_t(length));
     file_name[FILE_NAME_WIDTH] = 0;

@@ -246,12 +246,8 @@ void stability_section(std::ostream& out, const GroupFindings& f) {
         row_label(out, p, h(rank_of(g, f.ranking, o)) + " " + object_of(g, o));
         share_bar(out, p, s.count[p], ranks, s.settings);
     }
-    out << "</svg>\n<figcaption>Share of the settings in which each object takes each rank.</figcaption>\n</figure>\n";
-    out << "<ul class=\"legend\">\n";
-    for (int r = 1; r <= ranks; ++r)
-        out << "<li><span class=\"swatch\" style=\"background:" << rank_colour(r, ranks) << "\"></span>Rank " << r
-            << "</li>\n";
-    out << "</ul>\n<table id=\"stability-table\">\n<thead><tr><th>Group</th><th>Object</th>";
+    share_chart_end(out, ranks);
+    out << "<table id=\"stability-table\">\n<thead><tr><th>Group</th><th>Object</th>";
     for (int r = 0; r < n; ++r) out << "<th class=\"n\">Rank " << r + 1 << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     for (int p = 0; p < n; ++p) {

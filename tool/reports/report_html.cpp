@@ -138,6 +138,15 @@ void share_bar(std::ostream& out, int row, const uint64_t count[MAX_OBJECTS], in
     }
 }
 
+void share_chart_end(std::ostream& out, int ranks) {
+    out << "</svg>\n<figcaption>Share of the settings in which each object takes each rank.</figcaption>\n</figure>\n";
+    out << "<ul class=\"legend\">\n";
+    for (int r = 1; r <= ranks; ++r)
+        out << "<li><span class=\"swatch\" style=\"background:" << rank_colour(r, ranks) << "\"></span>Rank " << r
+            << "</li>\n";
+    out << "</ul>\n";
+}
+
 void chart_start(std::ostream& out, const char* id, int rows, int margin, const std::string& title,
                  const std::string& desc) {
     const int height = rows * ROW_HEIGHT + margin;
@@ -299,12 +308,7 @@ void stability_chart(std::ostream& out, const Stability& s) {
         row_label(out, p, html_text(rank_text(p)) + " " + name_of(p));
         share_bar(out, p, s.count[p], ranks, s.settings);
     }
-    out << "</svg>\n<figcaption>Share of the settings in which each object takes each rank.</figcaption>\n</figure>\n";
-    out << "<ul class=\"legend\">\n";
-    for (int r = 1; r <= ranks; ++r)
-        out << "<li><span class=\"swatch\" style=\"background:" << rank_colour(r, ranks) << "\"></span>Rank " << r
-            << "</li>\n";
-    out << "</ul>\n";
+    share_chart_end(out, ranks);
 }
 
 void stability_section(std::ostream& out, const Stability& s) {

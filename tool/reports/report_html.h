@@ -47,6 +47,8 @@ std::string number(double value);
 // settings in which the object takes each rank (count[r] for rank r + 1),
 // each piece titled, wide ones labelled with their share.
 void share_bar(std::ostream& out, int row, const uint64_t count[MAX_OBJECTS], int ranks, uint64_t settings);
+// Closes the chart of share bars, with its caption and the ranks' legend.
+void share_chart_end(std::ostream& out, int ranks);
 
 // Draws from the global tables after score_and_sort and from `s`, their
 // stability. `file_name` names the data file in the heading.
