@@ -415,6 +415,12 @@ async function screenFitsTheWindow(browser) {
   ];
   for (const [view, narrow] of sizes) {
     await page.setViewport(view);
+    // The window has its new size, and a frame has passed since: the
+    // page's resize handler, which runs before the frame, has fitted the
+    // screen to it.
+    await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, { timeout: WAIT_MS },
+                               view.width, view.height);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
     await page.waitForFunction((n) => document.body.classList.contains('narrow') === n, { timeout: WAIT_MS }, narrow);
     const fit = await page.evaluate(() => {
       const box = document.getElementById('screen').getBoundingClientRect();
