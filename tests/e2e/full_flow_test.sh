@@ -86,7 +86,7 @@ start_on_main_screen() {
     e2e_wait_for "╡ Press <F10> For Menu ╞"
 }
 
-files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE 'pid|run.sh|session|before|after|after.tmp|rc|rc.tmp|times|pid.tmp|expected.ss'); }
+files_here() { (cd "$E2E_DIR" && ls -A | grep -vxE '\.run-[0-9]+|expected.ss'); }
 
 python3 "$HERE/make_image.py" ranked "$E2E_DIR/expected.ss" || e2e_fail "make_image.py failed"
 
@@ -135,7 +135,7 @@ e2e_wait_for "╡ Press <F10> For Menu ╞"
 pid=$(e2e_pid)
 case $(e2e_process_state "$pid") in gone | Z | X) e2e_fail "the program ended after Escape at the Exit prompt" ;; esac
 [ -z "$(files_here)" ] || e2e_fail "files written: $(files_here)"
-[ ! -e "$E2E_DIR/rc" ] || e2e_fail "the program ended with status $(cat "$E2E_DIR/rc")"
+[ ! -e "$E2E_RUN/rc" ] || e2e_fail "the program ended with status $(cat "$E2E_RUN/rc")"
 
 e2e_step "Save"
 open_menu_item s

@@ -55,6 +55,7 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_PROGRAM=
 E2E_LAUNCH=${SIFTSORT_LAUNCH:-}
 E2E_DIR=
+E2E_RUN=
 E2E_SOCKET=
 E2E_SESSION=0
 E2E_TARGET=main
@@ -64,8 +65,8 @@ _e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 _e2e_cleanup() {
     local n
     for n in $(seq 1 "$E2E_SESSION"); do tmux -L "$E2E_SOCKET_BASE-$n" kill-server >/dev/null 2>&1; done
-    if [ -n "$E2E_DIR" ] && [ -f "$E2E_DIR/pid" ]; then
-        kill -KILL "$(cat "$E2E_DIR/pid")" >/dev/null 2>&1
+    if [ -n "$E2E_RUN" ] && [ -f "$E2E_RUN/pid" ]; then
+        kill -KILL "$(cat "$E2E_RUN/pid")" >/dev/null 2>&1
     fi
     [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR"
 }
@@ -104,23 +105,26 @@ export $(printf '%s' "$2" | cut -d= -f1)=$(_e2e_quote "${2#*=}")"; shift 2 ;;
         esac
     done
     for a in "$@"; do args="$args $(_e2e_quote "$a")"; done
-    rm -f "$E2E_DIR"/pid "$E2E_DIR"/rc "$E2E_DIR"/before "$E2E_DIR"/after "$E2E_DIR"/times
+    # Each session keeps what it records (pid, exit status, terminal
+    # settings) in a folder of its own: the shell of a session killed just
+    # before may still be ending, and must not write over this one's.
+    E2E_SESSION=$((E2E_SESSION + 1))
+    E2E_RUN=$E2E_DIR/.run-$E2E_SESSION
+    mkdir "$E2E_RUN" || e2e_fail "no folder for the session's records"
+    local r
+    r=$(_e2e_quote "$E2E_RUN")
     # The launcher records the program's pid, then becomes the program.
-    cat >"$E2E_DIR/run.sh" <<EOF
-echo \$\$ >pid.tmp && mv pid.tmp pid
+    cat >"$E2E_RUN/run.sh" <<EOF
+echo \$\$ >$r/pid.tmp && mv $r/pid.tmp $r/pid
 $env_lines
 exec $E2E_LAUNCH $(_e2e_quote "$E2E_PROGRAM")$args
 EOF
-    # The exit status comes last, once stty has been read after the program.
-    # A session killed before this one may still be ending (its shell waits
-    # for its program): only the session started last writes what it saw.
-    E2E_SESSION=$((E2E_SESSION + 1))
-    echo "$E2E_SESSION" >"$E2E_DIR/session"
     # Each session a server of its own: a server told to end (kill-server,
     # its last pane closed) goes on for a moment, and a new session that
     # reached it would go down with it, its program hung up.
     E2E_SOCKET=$E2E_SOCKET_BASE-$E2E_SESSION
-    local run="stty -g >before; sh ./run.sh; rc=\$?; [ \"\$(cat session)\" = $E2E_SESSION ] || exit 0; times >times; stty -g >after.tmp; mv after.tmp after; echo \$rc >rc.tmp; mv rc.tmp rc"
+    # The exit status comes last, once stty has been read after the program.
+    local run="stty -g >$r/before; sh $r/run.sh; rc=\$?; times >$r/times; stty -g >$r/after.tmp; mv $r/after.tmp $r/after; echo \$rc >$r/rc.tmp; mv $r/rc.tmp $r/rc"
     local cd_dir
     cd_dir="cd $(_e2e_quote "$E2E_DIR")"
     case $mode in
@@ -246,13 +250,13 @@ e2e_wait_gone() {
 e2e_expect_text() { _e2e_shows "$1" || e2e_fail "the screen does not show: $1"; }
 
 e2e_pid() {
-    _e2e_poll "$E2E_TIMEOUT" test -s "$E2E_DIR/pid" || e2e_fail "the program did not start"
-    cat "$E2E_DIR/pid"
+    _e2e_poll "$E2E_TIMEOUT" test -s "$E2E_RUN/pid" || e2e_fail "the program did not start"
+    cat "$E2E_RUN/pid"
 }
 
 e2e_wait_exit() {
-    _e2e_poll "${1:-$E2E_TIMEOUT}" test -s "$E2E_DIR/rc" || e2e_fail "the program did not end"
-    cat "$E2E_DIR/rc"
+    _e2e_poll "${1:-$E2E_TIMEOUT}" test -s "$E2E_RUN/rc" || e2e_fail "the program did not end"
+    cat "$E2E_RUN/rc"
 }
 
 e2e_expect_status() {
@@ -263,9 +267,9 @@ e2e_expect_status() {
 
 e2e_expect_tty_restored() {
     e2e_wait_exit >/dev/null
-    [ -s "$E2E_DIR/before" ] || e2e_fail "no terminal settings from before the program"
-    cmp -s "$E2E_DIR/before" "$E2E_DIR/after" ||
-        e2e_fail "terminal settings changed: before $(cat "$E2E_DIR/before") after $(cat "$E2E_DIR/after")"
+    [ -s "$E2E_RUN/before" ] || e2e_fail "no terminal settings from before the program"
+    cmp -s "$E2E_RUN/before" "$E2E_RUN/after" ||
+        e2e_fail "terminal settings changed: before $(cat "$E2E_RUN/before") after $(cat "$E2E_RUN/after")"
 }
 
 e2e_resize() { _e2e_tmux resize-window -t "$E2E_TARGET" -x "$1" -y "$2" || e2e_fail "resize-window"; }
@@ -375,7 +379,7 @@ e2e_wait_gone_process() {
 # From the shell's `times` after the program: the second line is its children's.
 e2e_cpu_seconds() {
     e2e_wait_exit >/dev/null
-    sed -n 2p "$E2E_DIR/times" | awk '{
+    sed -n 2p "$E2E_RUN/times" | awk '{
         total = 0
         for (i = 1; i <= 2; ++i) { split($i, t, "m"); sub("s", "", t[2]); total += t[1] * 60 + t[2] }
         print total

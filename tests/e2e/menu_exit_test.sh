@@ -9,7 +9,7 @@ E2E_TIMEOUT=30
 
 expect_running() {
     case $(e2e_process_state "$(e2e_pid)") in gone | Z | X) e2e_fail "the program has ended" ;; esac
-    [ ! -e "$E2E_DIR/rc" ] || e2e_fail "the program ended with status $(cat "$E2E_DIR/rc")"
+    [ ! -e "$E2E_RUN/rc" ] || e2e_fail "the program ended with status $(cat "$E2E_RUN/rc")"
 }
 
 data_files() { (cd "$E2E_DIR" && ls -A -- *.ss); }
