@@ -113,8 +113,8 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
 [[noreturn]] void run_criteria_list() {
     uint8_t selection = 0;
     toggle_row(selection);
+    note_tables_at_rest();
     for (;;) {
-        note_tables_at_rest();
         const uint8_t prev = selection;
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY)
@@ -122,7 +122,8 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
         else if (key == ENTER_KEY)
             change_criterion(selection);
         else
-            continue;  // the bar would go off and on again: a long paste of letters costs nothing
+            continue;  // nothing changed, and the bar would go off and on again: a long paste of letters costs nothing
+        note_tables_at_rest();
         toggle_row(prev);
         toggle_row(selection);
     }
