@@ -8,10 +8,12 @@ count the same settings: all of one sign ("same signs"), or on four
 criteria across 0 ("crossing signs"). Their ratings are the stability data
 set's, each moved a step up or down by three members in ten ("near one
 view"), or drawn at random for each member ("independent"): then the
-group's first two objects trade the lead often, and the time the walk
-spends recording each change of leader grows with that, for stability as
-much as for group. Both commands run on one thread, best of five. The member-by-member table is timed alone,
-by bench/group_cross.cpp built against the tool's analysis.
+group's first two objects trade the lead often. The group's summed ratings
+need shorter pieces of the two fastest digits than one person's do (see
+longest_second in tool/analysis/stability.cpp), which is most of what it
+costs beyond stability. Both commands run on one thread, best of five. The
+member-by-member table is timed alone, by bench/group_cross.cpp built
+against the tool's analysis.
 
     python3 bench/group_bench.py [BUILD_DIR [WITHIN]]
 """
