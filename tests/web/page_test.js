@@ -45,12 +45,17 @@ function rowsOf(page) {
 }
 
 // The screen read from the DOM, as the memory backend's snapshots write
-// it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex.
+// it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex. A row
+// is runs of cells with one attribute each: a run's class stands for each
+// of its characters. Text outside a run would have no attribute: "??".
 function domSnapshot(page) {
   return page.evaluate(() => {
     const rows = [...document.querySelectorAll('#screen .row')];
     const text = rows.map((row) => row.textContent);
-    const looks = rows.map((row) => [...row.children].map((cell) => cell.className.slice(1)).join(''));
+    const looks = rows.map((row) => [...row.childNodes].map((run) => {
+      const look = run.nodeType === Node.ELEMENT_NODE && /^a[0-9A-F]{2}$/.test(run.className) ? run.className.slice(1) : '??';
+      return look.repeat([...run.textContent].length);
+    }).join(''));
     return text.join('\n') + '\n\n' + looks.join('\n') + '\n';
   });
 }
