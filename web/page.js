@@ -57,17 +57,17 @@
   let folderMade = false;  // the running program's folder exists
   const heldKeys = [];
 
-  // The program, compiled once as the page loads; every start
-  // instantiates it afresh. Both at once, not awaited: its functions are
-  // compiled as they are first called, so this takes well under a
-  // millisecond, and the program draws its first screen in the same task
-  // as the page's script rather than a task or two later.
   // The screen's font, made from its bytes: the browser has it at once,
   // so the first paint shows the cells' text. Named in a style sheet as a
   // file, even inline, it would be fetched after the first layout, and
   // that paint would show the cells' colours with no text on them.
   document.fonts.add(new FontFace('Sift Screen', fromBase64(document.getElementById('siftsort-font').textContent.trim())));
 
+  // The program, compiled once as the page loads; every start
+  // instantiates it afresh. Both at once, not awaited: its functions are
+  // compiled as they are first called, so this takes well under a
+  // millisecond, and the program draws its first screen in the same task
+  // as the page's script rather than a task or two later.
   const compiledProgram = new WebAssembly.Module(fromBase64(document.getElementById('siftsort-wasm').textContent.trim()));
 
   // --- Storage ----------------------------------------------------------------
