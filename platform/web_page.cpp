@@ -1,6 +1,7 @@
 // The browser backend: the program in a page, built with emscripten. The
-// page's own code (web/page.js) draws the cells as 25 rows of 80 spans,
-// turns key and text events into the PC's key bytes and keeps the files;
+// page's own code (web/page.js) draws the cells as 25 rows of text, a span
+// for each run of one attribute, turns key and text events into the PC's
+// key bytes and keeps the files;
 // this side hands it the cells just before each key read waits, as the
 // terminal backend does, and waits for the next key without blocking the
 // page: with asyncify the program's key loops stay as they are.

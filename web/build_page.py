@@ -28,6 +28,20 @@ def cp437_code_points():
     return points
 
 
+def check_cells(font):
+    """The page writes each row as plain text, which keeps to the grid
+    only if every glyph the screens use is in the font with one advance."""
+    from fontTools.ttLib import TTFont
+    face = TTFont(font)
+    cmap = face.getBestCmap()
+    missing = ['U+%04X' % p for p in cp437_code_points() if p not in cmap]
+    if missing:
+        sys.exit('build_page.py: %s lacks %s' % (font, ' '.join(missing)))
+    advances = {face['hmtx'][cmap[p]][0] for p in cp437_code_points()}
+    if len(advances) != 1:
+        sys.exit('build_page.py: the glyphs of %s are not all one width: %s' % (font, sorted(advances)))
+
+
 def subset_font(font):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'screen.woff')
@@ -79,6 +93,7 @@ def main():
     page_js = open(os.path.join(HERE, 'page.js'), encoding='utf-8').read()
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
+    check_cells(args.font)
     font = base64.b64encode(subset_font(args.font)).decode('ascii')
     wasm = base64.b64encode(open(wasm_path, 'rb').read()).decode('ascii')
 
@@ -87,7 +102,7 @@ def main():
         if '</script' in text.lower():
             sys.exit('build_page.py: %s holds </script>' % name)
     page = fill(template, {
-        'FONT': font,
+        'FONT': '<script type="application/octet-stream" id="siftsort-font">%s</script>' % font,
         'CSS': css,
         'VERSION': args.version,
         'FONT_LICENCE': font_licence(),

@@ -1,4 +1,4 @@
-// The page around the program: the 80 x 25 cells as spans, keys and typed
+// The page around the program: the 80 x 25 cells as rows of text, keys and typed
 // text turned into the PC's key bytes, the key bar, the working folder kept
 // in IndexedDB, and unsaved work kept in localStorage when the page goes.
 // The program itself (siftsort.js, built from the same sources as the
@@ -20,6 +20,7 @@
   const LINE_EM = (1901 + 483) / 2048;
   const ADVANCE_EM = 1233 / 2048;
   const NARROWEST = 600;  // CSS pixels: below this the screen is not shown
+  const BLINK_MS = 1070;  // the blink's period, as in the style sheet below
 
   // Keys without a character: their byte or their PC scan code (+ 256).
   const NAMED_KEYS = {
@@ -42,7 +43,8 @@
   let program = null;     // the running module, or null
   let running = false;    // between start and ended
   let glyphs = [];
-  let spans = [];
+  let rowBoxes = [];
+  let blinks = [];  // per attribute: whether it blinks
   const shown = new Uint8Array(CELL_BYTES);
   let drawnOnce = false;
   let syncPending = false;
@@ -54,6 +56,12 @@
   let storageReady = false;
   let folderMade = false;  // the running program's folder exists
   const heldKeys = [];
+
+  // The screen's font, made from its bytes: the browser has it at once,
+  // so the first paint shows the cells' text. Named in a style sheet as a
+  // file, even inline, it would be fetched after the first layout, and
+  // that paint would show the cells' colours with no text on them.
+  document.fonts.add(new FontFace('Sift Screen', fromBase64(document.getElementById('siftsort-font').textContent.trim())));
 
   // The program, compiled once as the page loads; every start
   // instantiates it afresh. Both at once, not awaited: its functions are
@@ -324,13 +332,14 @@
     const BLINK = 2;
     const UNDERLINE = 4;
     let css = '';
+    blinks = Array.from({ length: 256 }, (_, a) => (looks[3 * a + 2] & BLINK) !== 0);
     for (let a = 0; a < 256; ++a) {
       const fg = looks[3 * a];
       const bg = looks[3 * a + 1];
       const flags = looks[3 * a + 2];
       css += '.a' + hex2(a) + '{color:' + colour(fg) + ';background:' + colour(bg);
       if (flags & UNDERLINE) css += ';text-decoration:underline';
-      if (flags & BLINK) css += ';animation:blink 1.07s step-end infinite';
+      if (flags & BLINK) css += ';animation:blink ' + BLINK_MS + 'ms step-end infinite';
       css += '}\n';
     }
     $('looks').textContent = css;
@@ -338,21 +347,38 @@
 
   const HTML_ESCAPES = { '<': '&lt;', '>': '&gt;', '&': '&amp;' };
 
-  // The first frame, all 2000 cells, as one piece of HTML: the browser
-  // builds them much faster so than span by span.
+  // A row as HTML: one span per run of cells with the same attribute, the
+  // glyphs as plain text in them. The font's advance is the cell's width,
+  // so the text keeps to the grid, and the browser lays out a few runs a
+  // row rather than 80 boxes (2000 inline-blocks took it 30 to 40 ms).
+  function rowHtml(cells, r) {
+    let html = '';
+    let c = 0;
+    while (c < COLS) {
+      const attribute = cells[2 * (r * COLS + c) + 1];
+      let text = '';
+      for (; c < COLS && cells[2 * (r * COLS + c) + 1] === attribute; ++c) {
+        const glyph = glyphs[cells[2 * (r * COLS + c)]];
+        text += HTML_ESCAPES[glyph] || glyph;
+      }
+      // Blinking runs made later keep in step with those already there.
+      const phase = blinks[attribute] ? ' style="animation-delay:-' + (performance.now() % BLINK_MS).toFixed(0) + 'ms"' : '';
+      html += '<span class="' + lookClasses[attribute] + '"' + phase + '>' + text + '</span>';
+    }
+    return html;
+  }
+
+  // The first frame, all 25 rows, as one piece of HTML.
   function buildGrid(cells) {
     let html = '';
-    for (let r = 0; r < ROWS; ++r) {
-      html += '<div class="row">';
-      for (let c = 0; c < COLS; ++c) {
-        const i = r * COLS + c;
-        const glyph = glyphs[cells[2 * i]];
-        html += '<span class="' + lookClasses[cells[2 * i + 1]] + '">' + (HTML_ESCAPES[glyph] || glyph) + '</span>';
-      }
-      html += '</div>';
-    }
+    for (let r = 0; r < ROWS; ++r) html += '<div class="row">' + rowHtml(cells, r) + '</div>';
     screenBox.innerHTML = html;
-    spans = Array.from(screenBox.getElementsByTagName('span'));
+    rowBoxes = Array.from(screenBox.children);
+  }
+
+  function rowChanged(cells, r) {
+    for (let i = 2 * r * COLS; i < 2 * (r + 1) * COLS; ++i) if (cells[i] !== shown[i]) return true;
+    return false;
   }
 
   function rowText(cells, r) {
@@ -371,6 +397,17 @@
       else askingRows.delete(r);
     }
     document.body.classList.toggle('asking', askingRows.size > 0);
+  }
+
+  // Once the frame that holds what was just drawn has been laid out and
+  // painted: an animation frame runs just before the browser renders, and
+  // a message posted from it is handled only after that rendering.
+  function afterPaint(then) {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => then();
+      channel.port2.postMessage(null);
+    });
   }
 
   function flash() {
@@ -507,6 +544,9 @@
       glyphs = Array.from(glyphCodes, (code) => String.fromCharCode(code));
       buildStyles(looks);
       document.body.classList.toggle('mono', !inColour);
+      // Sized to the window while the screen is still empty, when laying
+      // the page out costs next to nothing.
+      fitScreen();
       drawnOnce = false;
       running = true;
     },
@@ -515,28 +555,24 @@
       if (!drawnOnce) {
         buildGrid(cells);
         for (let r = 0; r < ROWS; ++r) changedRows.push(r);
-      }
-      for (let i = 0; drawnOnce && i < ROWS * COLS; ++i) {
-        const ch = cells[2 * i];
-        const attribute = cells[2 * i + 1];
-        const newChar = ch !== shown[2 * i];
-        const newLook = attribute !== shown[2 * i + 1];
-        if (!newChar && !newLook) continue;
-        // Each write costs the page a style or layout change: only what differs.
-        if (newChar) spans[i].textContent = glyphs[ch];
-        if (newLook) spans[i].className = lookClasses[attribute];
-        const row = (i / COLS) | 0;
-        if (changedRows[changedRows.length - 1] !== row) changedRows.push(row);
+      } else {
+        // Each row rewritten costs the page that row's style and layout: only those that differ.
+        for (let r = 0; r < ROWS; ++r) {
+          if (!rowChanged(cells, r)) continue;
+          rowBoxes[r].innerHTML = rowHtml(cells, r);
+          changedRows.push(r);
+        }
       }
       shown.set(cells);
       if (!drawnOnce) {
         drawnOnce = true;
         document.body.classList.add('started');
-        performance.mark('siftsort-first-frame');
-        // The page's first layout, once the cells are there: sized to the
-        // window before anything is painted.
-        fitScreen();
-        typing.focus({ preventScroll: true });
+        afterPaint(() => {
+          performance.mark('siftsort-first-frame');
+          // Not earlier: taking the focus lays the page out, which the
+          // first paint does anyway.
+          if (running) typing.focus({ preventScroll: true });
+        });
       }
       if (bell) flash();
       showQuestionKeys(cells, changedRows);

@@ -2,7 +2,12 @@
 // of spans and a highlight the arrow keys move), measured in the same run
 // in Debian's headless Chromium:
 //   - the page's size gzipped (target: under 150 KB, font included),
-//   - the time from navigation to the first frame drawn (median of runs),
+//   - the time from navigation to the first frame painted: each page
+//     marks it once the frame that holds its first screen has been laid
+//     out and painted (a message posted from the animation frame before
+//     that rendering, handled after it), the page's font in use; beside
+//     it the browser's own first-contentful-paint time, which also counts
+//     the frame's way to the screen,
 //   - key-to-screen latency: from the keydown event to the screen's cells
 //     changed in the DOM (median and 95th percentile),
 //   - memory: the JavaScript heap in use after start, and the page's own
@@ -27,11 +32,15 @@ const key = (name, code, text) => ({ key: name, code: name === ' ' ? 'Space' : n
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
+// The page's mark and the browser's first contentful paint, in ms from
+// navigation.
 async function firstFrame(browser, url) {
   const tab = await browser.newPage();
   await tab.goto(url);
-  await tab.waitForFunction(() => performance.getEntriesByName('siftsort-first-frame').length > 0, { timeout: 10000 });
-  const ms = await tab.evaluate(() => performance.getEntriesByName('siftsort-first-frame')[0].startTime);
+  await tab.waitForFunction(() => performance.getEntriesByName('siftsort-first-frame').length > 0 &&
+    performance.getEntriesByName('first-contentful-paint').length > 0, { timeout: 10000 });
+  const ms = await tab.evaluate(() => [performance.getEntriesByName('siftsort-first-frame')[0].startTime,
+    performance.getEntriesByName('first-contentful-paint')[0].startTime]);
   await tab.close();
   return ms;
 }
@@ -92,9 +101,13 @@ function gzipped(file) {
   await firstFrame(browser, pageUrl);
   await firstFrame(browser, referenceUrl);
   const frames = { page: [], reference: [] };
+  const paints = { page: [], reference: [] };
   for (let i = 0; i < RUNS; ++i) {
-    frames.page.push(await firstFrame(browser, pageUrl));
-    frames.reference.push(await firstFrame(browser, referenceUrl));
+    for (const [which, url] of [['page', pageUrl], ['reference', referenceUrl]]) {
+      const [frame, paint] = await firstFrame(browser, url);
+      frames[which].push(frame);
+      paints[which].push(paint);
+    }
   }
   const DOWN = key('ArrowDown', 40);
   const UP = key('ArrowUp', 38);
@@ -119,17 +132,20 @@ function gzipped(file) {
   const lat = median(onPage.got);
   const latRef = median(onReference.got);
   const line = (what, a, b, unit, digits = 2) =>
-    console.log(what.padEnd(28) + (a.toFixed(digits) + ' ' + unit).padStart(14) + (b.toFixed(digits) + ' ' + unit).padStart(14) +
+    console.log(what.padEnd(32) + (a.toFixed(digits) + ' ' + unit).padStart(14) + (b.toFixed(digits) + ' ' + unit).padStart(14) +
       ('x' + (a / b).toFixed(2)).padStart(9));
-  console.log('Chromium, ' + RUNS + ' starts and ' + KEYS + ' keys each'.padEnd(8));
-  console.log(''.padEnd(28) + 'page'.padStart(14) + 'reference'.padStart(14) + 'ratio'.padStart(9));
+  const load = require('os').loadavg().map((x) => x.toFixed(2)).join(' ');
+  console.log('Chromium, ' + RUNS + ' starts and ' + KEYS + ' keys each; load average after: ' + load);
+  console.log(''.padEnd(32) + 'page'.padStart(14) + 'reference'.padStart(14) + 'ratio'.padStart(9));
   line('gzipped size', size / 1024, sizeRef / 1024, 'KB', 1);
   line('first frame (min)', Math.min(...frames.page), Math.min(...frames.reference), 'ms', 1);
   line('first frame (median)', ff, ffRef, 'ms', 1);
   line('first frame (max)', Math.max(...frames.page), Math.max(...frames.reference), 'ms', 1);
+  line('first contentful paint (median)', median(paints.page), median(paints.reference), 'ms', 1);
   line('key to screen (median)', lat, latRef, 'ms');
   line('key to screen (95th pct)', percentile(onPage.got, 0.95), percentile(onReference.got, 0.95), 'ms');
   line('JS heap after the keys', onPage.heap / 1048576, onReference.heap / 1048576, 'MiB');
-  const pass = size < 150 * 1024 && ff <= 1.5 * ffRef && lat <= 1.5 * latRef;
-  console.log('targets (size < 150 KB, first frame and latency <= 1.5x): ' + (pass ? 'met' : 'NOT met'));
+  const pass = size < 150 * 1024 && ff <= 1.5 * ffRef && median(paints.page) <= 1.5 * median(paints.reference) &&
+    lat <= 1.5 * latRef;
+  console.log('targets (size < 150 KB, first frame by both counts and latency <= 1.5x): ' + (pass ? 'met' : 'NOT met'));
 })();

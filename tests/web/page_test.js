@@ -45,12 +45,17 @@ function rowsOf(page) {
 }
 
 // The screen read from the DOM, as the memory backend's snapshots write
-// it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex.
+// it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex. A row
+// is runs of cells with one attribute each: a run's class stands for each
+// of its characters. Text outside a run would have no attribute: "??".
 function domSnapshot(page) {
   return page.evaluate(() => {
     const rows = [...document.querySelectorAll('#screen .row')];
     const text = rows.map((row) => row.textContent);
-    const looks = rows.map((row) => [...row.children].map((cell) => cell.className.slice(1)).join(''));
+    const looks = rows.map((row) => [...row.childNodes].map((run) => {
+      const look = run.nodeType === Node.ELEMENT_NODE && /^a[0-9A-F]{2}$/.test(run.className) ? run.className.slice(1) : '??';
+      return look.repeat([...run.textContent].length);
+    }).join(''));
     return text.join('\n') + '\n\n' + looks.join('\n') + '\n';
   });
 }
@@ -374,6 +379,38 @@ async function unsavedWorkComesBack(browser) {
   await context.close();
 }
 
+// The first frame the browser paints shows the cells' text in the screen
+// font: the font is there when the first cells are (a font the style sheet
+// names is fetched only at the first layout, and the frame painted then
+// shows colours without text). Looked at as the first cells arrive, before
+// any rendering, and again once the page marks its first frame.
+async function firstFrameHasTheFont(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    const fontNow = () => ({
+      status: [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'Sift Screen').map((f) => f.status).join(),
+      family: getComputedStyle(document.querySelector('#screen .row')).fontFamily,
+    });
+    const watcher = new MutationObserver(() => {
+      if (!document.querySelector('#screen .row')) return;
+      watcher.disconnect();
+      window.fontAtFirstCells = fontNow();
+      window.fontAtFirstCells.painted = performance.getEntriesByName('siftsort-first-frame').length;
+    });
+    watcher.observe(document, { childList: true, subtree: true });
+  });
+  await page.goto(FILE_URL);
+  await page.waitForFunction(() => performance.getEntriesByName('siftsort-first-frame').length > 0, { timeout: WAIT_MS });
+  const first = await page.evaluate(() => window.fontAtFirstCells);
+  assert.ok(first, 'no cells were seen arriving');
+  assert.strictEqual(first.status, 'loaded', 'the screen font when the first cells arrive: ' + JSON.stringify(first));
+  assert.match(first.family, /^"?Sift Screen"?,/, 'the rows\' font');
+  assert.strictEqual(first.painted, 0, 'the first frame was marked before its cells were there');
+  await context.close();
+}
+
 // The key bar, for touch screens: Ins adds a criterion, Y and N show
 // only while a question waits, and Y answers it.
 async function keyBar(browser) {
@@ -470,6 +507,7 @@ function serve(dir) {
     ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
     ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
     ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
+    ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
     ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
     ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
   ];
