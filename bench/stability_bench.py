@@ -165,6 +165,7 @@ def run(build_dir, work):
     write_level_file(files["level"])
     cores = os.cpu_count() or 1
     timer = build_kernel_timer(build_dir, work)
+    load_before = os.getloadavg()[0]
     rows = []  # measure, file, min / median / max or value, target, met
 
     def add(measure, name, value, target="", met=None):
@@ -222,7 +223,8 @@ def run(build_dir, work):
 
     print()
     print(f"siftsort-tool stability: 10 criteria, {OBJECTS} objects; min / median / max of {RUNS} runs "
-          f"(NumPy multiplied out: 3); clock measured {min(ghz):.2f} to {max(ghz):.2f} GHz")
+          f"(NumPy multiplied out: 3); clock measured {min(ghz):.2f} to {max(ghz):.2f} GHz; "
+          f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
     print(f"{'measure':50} {'file':10} {'value':>32}  {'target':9} met")
     for measure, name, value, target, met in rows:
         print(f"{measure:50} {name:10} {value:>32}  {target:9} {met}")

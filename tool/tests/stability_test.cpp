@@ -220,13 +220,23 @@ TEST(Stability, ADominantObjectLeadsEverySetting) {
 
 TEST(Stability, LargeSetsAgreeWithTheProgramsOwnSort) {
     // Ten criteria, 17 to 20 objects: two vectors of keys, every digit.
+    // Then three or four criteria at every distance, so that with a full
+    // set of objects the fastest digits take every length, and the rows
+    // that hold several of its values side by side are all full.
+    struct Case {
+        int criteria, objects, within;
+    };
+    const Case cases[] = {{MAX_CRITERIA, 16, 1}, {MAX_CRITERIA, 17, 1}, {MAX_CRITERIA, 20, 1}, {3, 20, 2},
+                          {3, 19, 3},            {4, 20, 4},            {3, 20, 6},            {3, 18, 8}};
     std::mt19937 random(7);
-    for (const int n : {16, 17, 20}) {
-        build_random(random, MAX_CRITERIA, n, 1);
-        const Reference ref = count_by_sorting(1);
+    for (const Case& c : cases) {
+        build_random(random, c.criteria, c.objects, 1);
+        const Reference ref = count_by_sorting(c.within);
+        const std::string what = std::to_string(c.objects) + " objects within " + std::to_string(c.within) + ", ";
         for (const StabilityKernel kernel : stability_kernels())
-            expect_same_counts(stability_of(1, 3, kernel), ref, std::string(kernel_name(kernel)) + ", objects: ", n);
-        expect_same_counts(first_place_of(1, 3), ref, "first place, objects: ", n);
+            expect_same_counts(stability_of(c.within, 3, kernel), ref, what + kernel_name(kernel) + ", criteria: ",
+                               c.criteria);
+        expect_same_counts(first_place_of(c.within, 3), ref, what + "first place, criteria: ", c.criteria);
     }
 }
 
