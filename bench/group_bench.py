@@ -123,4 +123,5 @@ def main():
         print("member-by-member table of %d members: %.3f ms (target under 10 ms)" % (MEMBERS, millis))
 
 
-main()
+if __name__ == "__main__":
+    main()
