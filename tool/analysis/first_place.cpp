@@ -26,8 +26,11 @@ struct Candidates {
     int position[MAX_OBJECTS] = {};  // in position order, so the first of equals is the earlier
 };
 
-// Parts of the box of 8 settings or fewer are tried point by point.
+// Parts of the box of 8 settings or fewer are tried point by point, and
+// so are those whose settings times candidates come to 256 or fewer:
+// below that, trying each setting costs less than halving further.
 constexpr uint64_t SMALL_BOX = 8;
+constexpr uint64_t TRIED_WORK = 256;
 
 int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
 
@@ -114,9 +117,9 @@ private:
         }
         if (c.n == 1) return add_whole(box, c.position[0]);
         const uint64_t points = points_of(box, s_.criteria);
-        if (c.n == 2) return settle_two(box, points, c.position[0], c.position[1]);
-        if (points <= SMALL_BOX) return try_each(box, c);
-        const int k = criterion_to_split(box, c);
+        if (c.n == 2 && points > SMALL_BOX) return settle_two(box, points, c.position[0], c.position[1]);
+        if (points * uint64_t(c.n) <= TRIED_WORK || points <= SMALL_BOX) return try_each(box, c);
+        const int k = criterion_to_split(box, c, leads);
         const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
         Box part = box;
         Leads next;
@@ -141,30 +144,32 @@ private:
         solve(part, c, next);
     }
 
-    // The range to halve: the one along which the candidates' scores
-    // spread most.
-    int criterion_to_split(const Box& box, const Candidates& c) const {
-        int best = -1;
-        int64_t best_spread = -1;
-        for (int k = 0; k < s_.criteria; ++k) {
-            if (length_of(box, k) < 2) continue;
-            int least = s_.rating[c.position[0]][k], most = least;
-            for (int a = 1; a < c.n; ++a) {
-                least = std::min(least, s_.rating[c.position[a]][k]);
-                most = std::max(most, s_.rating[c.position[a]][k]);
+    // The range to halve: the one that narrows the candidates' undecided
+    // contests most, each contest (the range of one pair's score
+    // difference over the box) weighed by the inverse square of its
+    // width, so that the nearly settled ones count most.
+    int criterion_to_split(const Box& box, const Candidates& c, const Leads& leads) const {
+        double weight[MAX_CRITERIA] = {};
+        for (int a = 0; a < c.n; ++a)
+            for (int b = a + 1; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const double width = double(-leads.least[j][i] - leads.least[i][j]);
+                if (width <= 0) continue;
+                const double scale = 1 / (width * width);
+                for (int k = 0; k < s_.criteria; ++k)
+                    weight[k] += std::abs(s_.rating[j][k] - s_.rating[i][k]) * (length_of(box, k) - 1) * scale;
             }
-            const int64_t spread = int64_t(most - least) * (length_of(box, k) - 1);
-            if (spread > best_spread) best = k, best_spread = spread;
-        }
+        int best = -1;
+        for (int k = 0; k < s_.criteria; ++k)
+            if (length_of(box, k) > 1 && (best < 0 || weight[k] > weight[best])) best = k;
         return best;
     }
 
     const SettingSpace& s_;
     FirstPlace& t_;
-    // For settle_two, kept between calls: per half, by partial sum, the
-    // settings and each criterion's priority summed over them.
-    std::vector<int64_t> count_[2];
-    std::vector<int64_t> sum_[2][MAX_CRITERIA];
+    // For settle_two, kept between calls: per half, a row for each partial
+    // sum: the settings, then each of the half's priorities summed over them.
+    std::vector<int64_t> table_[2];
 
     // The least of score_j - score_i over the box.
     int least_lead(const Box& box, int j, int i) const {
@@ -183,28 +188,64 @@ private:
         for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[p][k] += others[k] * value_sum(box.low[k], box.high[k]);
     }
 
+    // Every setting of the box in turn, the candidates' scores kept up as
+    // one priority moves at a time (the first listed criterion that varies
+    // fastest). A priority's sums are settled only when it moves: each
+    // candidate's settings since its last move, times the value it had.
     void try_each(const Box& box, const Candidates& c) {
+        const int n = c.n, criteria = s_.criteria;
+        int digit[MAX_CRITERIA], digits = 0;
+        for (int k = 0; k < criteria; ++k)
+            if (length_of(box, k) > 1) digit[digits++] = k;
+        if (digits == 0) digit[digits++] = 0;
+        int step[MAX_CRITERIA][MAX_OBJECTS];  // by digit: each candidate's rating
+        int score[MAX_OBJECTS];
         int w[MAX_CRITERIA];
-        std::copy(box.low, box.low + s_.criteria, w);
-        for (;;) {
-            int best = c.position[0], best_score = score(best, w);
-            for (int a = 1; a < c.n; ++a) {
-                const int sc = score(c.position[a], w);
-                if (sc > best_score) best = c.position[a], best_score = sc;
-            }
-            ++t_.first[best];
-            for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[best][k] += w[k];
-            int k = 0;
-            for (; k < s_.criteria && w[k] == box.high[k]; ++k) w[k] = box.low[k];
-            if (k == s_.criteria) return;
-            ++w[k];
+        for (int a = 0; a < n; ++a) {
+            score[a] = 0;
+            for (int k = 0; k < criteria; ++k) score[a] += s_.rating[c.position[a]][k] * box.low[k];
+            for (int d = 0; d < digits; ++d) step[d][a] = s_.rating[c.position[a]][digit[d]];
         }
-    }
-
-    int score(int p, const int* w) const {
-        int sc = 0;
-        for (int k = 0; k < s_.criteria; ++k) sc += s_.rating[p][k] * w[k];
-        return sc;
+        for (int d = 0; d < digits; ++d) w[d] = box.low[digit[d]];
+        int64_t count[MAX_OBJECTS] = {};
+        int64_t since[MAX_CRITERIA][MAX_OBJECTS] = {};  // by digit: count at its last move
+        int64_t sum[MAX_OBJECTS][MAX_CRITERIA] = {};    // by digit
+        const int fast_low = box.low[digit[0]], fast_high = box.high[digit[0]];
+        const int fast_turns = fast_high - fast_low;
+        for (;;) {
+            for (int v = fast_low;; ++v) {
+                int best = 0, best_score = score[0];
+                for (int a = 1; a < n; ++a)
+                    if (score[a] > best_score) best = a, best_score = score[a];
+                ++count[best];
+                sum[best][0] += v;
+                if (v == fast_high) break;
+                for (int a = 0; a < n; ++a) score[a] += step[0][a];
+            }
+            for (int a = 0; a < n; ++a) score[a] -= step[0][a] * fast_turns;
+            int d = 1;
+            for (; d < digits; ++d) {
+                for (int a = 0; a < n; ++a) {
+                    sum[a][d] += (count[a] - since[d][a]) * w[d];
+                    since[d][a] = count[a];
+                }
+                if (w[d] < box.high[digit[d]]) break;
+                for (int a = 0; a < n; ++a) score[a] -= step[d][a] * (box.high[digit[d]] - box.low[digit[d]]);
+                w[d] = box.low[digit[d]];
+            }
+            if (d >= digits) break;
+            ++w[d];
+            for (int a = 0; a < n; ++a) score[a] += step[d][a];
+        }
+        for (int a = 0; a < n; ++a) {
+            const int p = c.position[a];
+            t_.first[p] += uint64_t(count[a]);
+            int64_t* out = t_.priority_sum[p];
+            for (int k = 0; k < criteria; ++k)
+                if (length_of(box, k) == 1) out[k] += count[a] * box.low[k];
+            for (int d = 0; d < digits; ++d)
+                if (length_of(box, digit[d]) > 1) out[digit[d]] += sum[a][d];
+        }
     }
 
     // Objects a before b, the only two that can be first: a is first
@@ -237,30 +278,29 @@ private:
         }
         int base[2], size[2];
         for (int h = 0; h < 2; ++h) gather_half(box, coef, half_dims[h], half_n[h], h, base[h], size[h]);
-        // Half 1 summed from the top: settings with partial sum >= s.
-        for (int h = 1, i = size[1] - 2; i >= 0; --i) {
-            count_[h][size_t(i)] += count_[h][size_t(i) + 1];
-            for (int d = 0; d < half_n[h]; ++d) sum_[h][d][size_t(i)] += sum_[h][d][size_t(i) + 1];
-        }
-        // The settings of half 1 with a partial sum of at least -s0.
-        auto at_least = [&](const std::vector<int64_t>& v, int s0, int64_t all) -> int64_t {
-            const int i = -s0 - base[1];
-            if (i <= 0) return all;
-            if (i >= size[1]) return 0;
-            return v[size_t(i)];
-        };
+        // Half 1 summed from the top: the settings with a partial sum of
+        // at least s, and their sums.
+        const int w0 = half_n[0] + 1, w1 = half_n[1] + 1;
+        int64_t* const top = table_[1].data();
+        for (int i = size[1] - 2; i >= 0; --i)
+            for (int d = 0; d < w1; ++d) top[i * w1 + d] += top[(i + 1) * w1 + d];
         int64_t wins = 0;
-        int64_t sums[MAX_CRITERIA] = {};
-        for (int i = 0; i < size[0]; ++i) {
-            const int64_t n0 = count_[0][size_t(i)];
-            if (n0 == 0) continue;
-            const int s0 = base[0] + i;
-            const int64_t n1 = at_least(count_[1], s0, count_[1][0]);
+        int64_t sums[2][MAX_CRITERIA] = {};  // by half, in its order
+        const int64_t* row0 = table_[0].data();
+        for (int i = 0; i < size[0]; ++i, row0 += w0) {
+            const int64_t n0 = row0[0];
+            // The rows of half 1 that bring this partial sum to 0 or more.
+            const int j = std::max(0, -(base[0] + i) - base[1]);
+            if (n0 == 0 || j >= size[1]) continue;
+            const int64_t* row1 = top + j * w1;
+            const int64_t n1 = row1[0];
             wins += n0 * n1;
-            for (int d = 0; d < half_n[0]; ++d) sums[half_dims[0][d]] += sum_[0][d][size_t(i)] * n1;
-            for (int d = 0; d < half_n[1]; ++d)
-                sums[half_dims[1][d]] += n0 * at_least(sum_[1][d], s0, sum_[1][d][0]);
+            for (int d = 1; d < w0; ++d) sums[0][d - 1] += row0[d] * n1;
+            for (int d = 1; d < w1; ++d) sums[1][d - 1] += n0 * row1[d];
         }
+        int64_t sum_of[MAX_CRITERIA] = {};
+        for (int h = 0; h < 2; ++h)
+            for (int d = 0; d < half_n[h]; ++d) sum_of[half_dims[h][d]] = sums[h][d];
         const int64_t same = int64_t(same_points);
         const int64_t a_first = wins * same;
         t_.first[a] += uint64_t(a_first);
@@ -274,7 +314,7 @@ private:
         for (int k = 0, i = 0; k < s_.criteria; ++k) {
             const int64_t whole = others[k] * value_sum(box.low[k], box.high[k]);
             const int64_t mine =
-                coef[k] != 0 ? sums[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
+                coef[k] != 0 ? sum_of[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
             t_.priority_sum[a][k] += mine;
             t_.priority_sum[b][k] += whole - mine;
         }
@@ -291,8 +331,10 @@ private:
         }
         base = least;
         size = most - least + 1;
-        count_[h].assign(size_t(size), 0);
-        for (int d = 0; d < n; ++d) sum_[h][d].assign(size_t(size), 0);
+        const int width = n + 1;
+        std::vector<int64_t>& table = table_[h];
+        if (table.size() < size_t(size) * size_t(width)) table.resize(size_t(size) * size_t(width));
+        std::fill(table.begin(), table.begin() + ptrdiff_t(size) * width, 0);
         int w[MAX_CRITERIA];
         int partial = 0;
         for (int d = 0; d < n; ++d) {
@@ -300,9 +342,9 @@ private:
             partial += coef[dims[d]] * w[d];
         }
         for (;;) {
-            const size_t i = size_t(partial - base);
-            ++count_[h][i];
-            for (int d = 0; d < n; ++d) sum_[h][d][i] += w[d];
+            int64_t* row = table.data() + ptrdiff_t(partial - base) * width;
+            ++row[0];
+            for (int d = 0; d < n; ++d) row[1 + d] += w[d];
             int d = 0;
             for (; d < n && w[d] == box.high[dims[d]]; ++d) {
                 partial -= coef[dims[d]] * (w[d] - box.low[dims[d]]);
