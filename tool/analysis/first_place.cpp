@@ -146,8 +146,8 @@ private:
 
     // The range to halve: the one that narrows the candidates' undecided
     // contests most, each contest (the range of one pair's score
-    // difference over the box) weighed by the inverse square of its
-    // width, so that the nearly settled ones count most.
+    // difference over the box) weighed by the inverse cube of its width,
+    // so that the nearly settled ones count most.
     int criterion_to_split(const Box& box, const Candidates& c, const Leads& leads) const {
         double weight[MAX_CRITERIA] = {};
         for (int a = 0; a < c.n; ++a)
@@ -155,7 +155,7 @@ private:
                 const int i = c.position[a], j = c.position[b];
                 const double width = double(-leads.least[j][i] - leads.least[i][j]);
                 if (width <= 0) continue;
-                const double scale = 1 / (width * width);
+                const double scale = 1 / (width * width * width);
                 for (int k = 0; k < s_.criteria; ++k)
                     weight[k] += std::abs(s_.rating[j][k] - s_.rating[i][k]) * (length_of(box, k) - 1) * scale;
             }
@@ -167,8 +167,8 @@ private:
 
     const SettingSpace& s_;
     FirstPlace& t_;
-    // For settle_two, kept between calls: per half, a row for each partial
-    // sum: the settings, then each of the half's priorities summed over them.
+    // For settle_two, kept between calls: per half, by partial sum, its
+    // settings with that partial sum or more.
     std::vector<int64_t> table_[2];
 
     // The least of score_j - score_i over the box.
@@ -276,28 +276,19 @@ private:
             half_dims[h][half_n[h]++] = order[i];
             half_points[h] *= uint64_t(length_of(box, order[i]));
         }
+        // a is first where the partial sums of the halves add up to 0 or
+        // more: each setting of one half weighs the settings of the other
+        // half that bring it there.
         int base[2], size[2];
-        for (int h = 0; h < 2; ++h) gather_half(box, coef, half_dims[h], half_n[h], h, base[h], size[h]);
-        // Half 1 summed from the top: the settings with a partial sum of
-        // at least s, and their sums.
-        const int w0 = half_n[0] + 1, w1 = half_n[1] + 1;
-        int64_t* const top = table_[1].data();
-        for (int i = size[1] - 2; i >= 0; --i)
-            for (int d = 0; d < w1; ++d) top[i * w1 + d] += top[(i + 1) * w1 + d];
-        int64_t wins = 0;
+        for (int h = 0; h < 2; ++h) count_half(box, coef, half_dims[h], half_n[h], table_[h], base[h], size[h]);
+        auto at_least = [&](int h, int partial) -> int64_t {
+            const int i = partial - base[h];
+            return i >= size[h] ? 0 : table_[h][size_t(std::max(i, 0))];
+        };
         int64_t sums[2][MAX_CRITERIA] = {};  // by half, in its order
-        const int64_t* row0 = table_[0].data();
-        for (int i = 0; i < size[0]; ++i, row0 += w0) {
-            const int64_t n0 = row0[0];
-            // The rows of half 1 that bring this partial sum to 0 or more.
-            const int j = std::max(0, -(base[0] + i) - base[1]);
-            if (n0 == 0 || j >= size[1]) continue;
-            const int64_t* row1 = top + j * w1;
-            const int64_t n1 = row1[0];
-            wins += n0 * n1;
-            for (int d = 1; d < w0; ++d) sums[0][d - 1] += row0[d] * n1;
-            for (int d = 1; d < w1; ++d) sums[1][d - 1] += n0 * row1[d];
-        }
+        const int64_t wins = walk_half(box, coef, half_dims[0], half_n[0], sums[0],
+                                       [&](int partial) { return at_least(1, -partial); });
+        walk_half(box, coef, half_dims[1], half_n[1], sums[1], [&](int partial) { return at_least(0, -partial); });
         int64_t sum_of[MAX_CRITERIA] = {};
         for (int h = 0; h < 2; ++h)
             for (int d = 0; d < half_n[h]; ++d) sum_of[half_dims[h][d]] = sums[h][d];
@@ -320,9 +311,9 @@ private:
         }
     }
 
-    // Half h's settings by partial sum s (index s - base): how many, and
-    // for each of its criteria the sum of the priority over them.
-    void gather_half(const Box& box, const int* coef, const int* dims, int n, int h, int& base, int& size) {
+    // A half's settings with a partial sum of at least s (index s - base).
+    static void count_half(const Box& box, const int* coef, const int* dims, int n, std::vector<int64_t>& table,
+                           int& base, int& size) {
         int least = 0, most = 0;
         for (int d = 0; d < n; ++d) {
             const int k = dims[d];
@@ -331,22 +322,56 @@ private:
         }
         base = least;
         size = most - least + 1;
-        const int width = n + 1;
-        std::vector<int64_t>& table = table_[h];
-        if (table.size() < size_t(size) * size_t(width)) table.resize(size_t(size) * size_t(width));
-        std::fill(table.begin(), table.begin() + ptrdiff_t(size) * width, 0);
+        if (table.size() < size_t(size)) table.resize(size_t(size));
+        std::fill(table.begin(), table.begin() + size, 0);
+        walk_settings(box, coef, dims, n, [&](int partial, const int*) { ++table[size_t(partial - base)]; });
+        for (int i = size - 2; i >= 0; --i) table[size_t(i)] += table[size_t(i) + 1];
+    }
+
+    // Every setting of a half weighed by `weight` of its partial sum:
+    // returns the total weight, and adds each priority times the weight
+    // into sums. A priority's share is settled only when it moves, from
+    // the weight gathered since.
+    template <class Weight>
+    static int64_t walk_half(const Box& box, const int* coef, const int* dims, int n, int64_t* sums, Weight weight) {
+        int64_t total = 0;
+        int64_t since[MAX_CRITERIA] = {};
+        walk_settings(box, coef, dims, n, [&](int partial, const int* w) {
+            const int64_t x = weight(partial);
+            total += x;
+            if (n > 0) sums[0] += x * w[0];
+        }, [&](int d, int value) {
+            sums[d] += (total - since[d]) * value;
+            since[d] = total;
+        });
+        return total;
+    }
+
+    // Calls visit(partial sum, priorities) for every setting of a half's
+    // criteria, the first varying fastest; moved(d, old value) before a
+    // slower one moves or ends.
+    template <class Visit, class Moved = void (*)(int, int)>
+    static void walk_settings(const Box& box, const int* coef, const int* dims, int n, Visit visit,
+                              Moved moved = [](int, int) {}) {
         int w[MAX_CRITERIA];
         int partial = 0;
         for (int d = 0; d < n; ++d) {
             w[d] = box.low[dims[d]];
             partial += coef[dims[d]] * w[d];
         }
+        if (n == 0) return visit(partial, w);
+        const int fast = dims[0], fast_low = box.low[fast], fast_high = box.high[fast];
         for (;;) {
-            int64_t* row = table.data() + ptrdiff_t(partial - base) * width;
-            ++row[0];
-            for (int d = 0; d < n; ++d) row[1 + d] += w[d];
-            int d = 0;
-            for (; d < n && w[d] == box.high[dims[d]]; ++d) {
+            for (w[0] = fast_low;; ++w[0], partial += coef[fast]) {
+                visit(partial, w);
+                if (w[0] == fast_high) break;
+            }
+            partial -= coef[fast] * (fast_high - fast_low);
+            w[0] = fast_low;
+            int d = 1;
+            for (; d < n; ++d) {
+                moved(d, w[d]);
+                if (w[d] < box.high[dims[d]]) break;
                 partial -= coef[dims[d]] * (w[d] - box.low[dims[d]]);
                 w[d] = box.low[dims[d]];
             }
