@@ -31,6 +31,11 @@ struct Candidates {
 // below that, trying each setting costs less than halving further.
 constexpr uint64_t SMALL_BOX = 8;
 constexpr uint64_t TRIED_WORK = 256;
+// Three candidates are settled together where their tables hold at most
+// 2^14 cells (128 KiB each) and at most 4 cells a setting of the box: the
+// tables are filled in two passes of a few instructions a cell.
+constexpr uint64_t GRID_CELLS = 1 << 14;
+constexpr uint64_t GRID_CELLS_A_SETTING = 4;
 
 int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
 
@@ -119,6 +124,7 @@ private:
         const uint64_t points = points_of(box, s_.criteria);
         if (c.n == 2 && points > SMALL_BOX) return settle_two(box, points, c.position[0], c.position[1]);
         if (points * uint64_t(c.n) <= TRIED_WORK || points <= SMALL_BOX) return try_each(box, c);
+        if (c.n == 3 && settle_three(box, points, c.position[0], c.position[1], c.position[2])) return;
         const int k = criterion_to_split(box, c, leads);
         const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
         Box part = box;
@@ -170,6 +176,8 @@ private:
     // For settle_two, kept between calls: per half, by partial sum, its
     // settings with that partial sum or more.
     std::vector<int64_t> table_[2];
+    // For settle_three, likewise: per half, a Grid's table.
+    std::vector<int64_t> grid_[2];
 
     // The least of score_j - score_i over the box.
     int least_lead(const Box& box, int j, int i) const {
@@ -280,15 +288,15 @@ private:
         // more: each setting of one half weighs the settings of the other
         // half that bring it there.
         int base[2], size[2];
-        for (int h = 0; h < 2; ++h) count_half(box, coef, half_dims[h], half_n[h], table_[h], base[h], size[h]);
+        for (int h = 0; h < 2; ++h) count_half(box, &coef, half_dims[h], half_n[h], table_[h], base[h], size[h]);
         auto at_least = [&](int h, int partial) -> int64_t {
             const int i = partial - base[h];
             return i >= size[h] ? 0 : table_[h][size_t(std::max(i, 0))];
         };
         int64_t sums[2][MAX_CRITERIA] = {};  // by half, in its order
-        const int64_t wins = walk_half(box, coef, half_dims[0], half_n[0], sums[0],
+        const int64_t wins = walk_half(box, &coef, half_dims[0], half_n[0], sums[0],
                                        [&](int partial) { return at_least(1, -partial); });
-        walk_half(box, coef, half_dims[1], half_n[1], sums[1], [&](int partial) { return at_least(0, -partial); });
+        walk_half(box, &coef, half_dims[1], half_n[1], sums[1], [&](int partial) { return at_least(0, -partial); });
         int64_t sum_of[MAX_CRITERIA] = {};
         for (int h = 0; h < 2; ++h)
             for (int d = 0; d < half_n[h]; ++d) sum_of[half_dims[h][d]] = sums[h][d];
@@ -311,20 +319,159 @@ private:
         }
     }
 
+    // Three candidates a, b, c in position order, settled together where
+    // their tables are small beside the box: a is first where
+    // (r_a - r_b).w >= 0 and (r_a - r_c).w >= 0, b where (r_b - r_a).w >= 1
+    // and (r_b - r_c).w >= 0, c elsewhere. Each of the two regions is
+    // counted as a pair is, from the two halves of the criteria, with a
+    // table over both partial sums. Returns false, having added nothing,
+    // where halving the box costs less.
+    bool settle_three(const Box& box, uint64_t points, int a, int b, int c) {
+        int coef[2][2][MAX_CRITERIA];  // by region (a's, b's), the rows
+        const int at_least_[2][2] = {{0, 0}, {1, 0}};
+        int order[MAX_CRITERIA], n_differ = 0;
+        bool differs[MAX_CRITERIA];
+        uint64_t same_points = 1;
+        for (int k = 0; k < s_.criteria; ++k) {
+            const int ra = s_.rating[a][k], rb = s_.rating[b][k], rc = s_.rating[c][k];
+            coef[0][0][k] = ra - rb, coef[0][1][k] = ra - rc;
+            coef[1][0][k] = rb - ra, coef[1][1][k] = rb - rc;
+            differs[k] = ra != rb || ra != rc;
+            if (differs[k])
+                order[n_differ++] = k;
+            else
+                same_points *= uint64_t(length_of(box, k));
+        }
+        int half_dims[2][MAX_CRITERIA], half_n[2];
+        split_in_halves(box, order, n_differ, half_dims, half_n);
+        Grid grid[2][2];  // by region, by half
+        uint64_t cells = 0;
+        for (int r = 0; r < 2; ++r)
+            for (int h = 0; h < 2; ++h) {
+                grid[r][h] = grid_of(box, coef[r], half_dims[h], half_n[h]);
+                cells += grid[r][h].cells();
+            }
+        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
+        int64_t wins[2], sum_of[2][MAX_CRITERIA] = {};
+        for (int r = 0; r < 2; ++r) {
+            for (int h = 0; h < 2; ++h) fill_grid(box, coef[r], half_dims[h], half_n[h], grid[r][h], grid_[h]);
+            int64_t sums[2][MAX_CRITERIA] = {};
+            for (int h = 0; h < 2; ++h) {
+                const Grid& other = grid[r][1 - h];
+                const std::vector<int64_t>& table = grid_[1 - h];
+                const int64_t total = walk_weighed<2>(box, coef[r], half_dims[h], half_n[h], sums[h],
+                                                      [&](const int* partial) {
+                                                          return other.at_least(table, at_least_[r][0] - partial[0],
+                                                                                at_least_[r][1] - partial[1]);
+                                                      });
+                if (h == 0) wins[r] = total;
+            }
+            for (int h = 0; h < 2; ++h)
+                for (int d = 0; d < half_n[h]; ++d) sum_of[r][half_dims[h][d]] = sums[h][d];
+        }
+        const int64_t same = int64_t(same_points);
+        int64_t mine[2][MAX_CRITERIA], whole[MAX_CRITERIA];
+        for (int r = 0; r < 2; ++r) shares_of(box, differs, same, wins[r], sum_of[r], mine[r], whole);
+        t_.first[a] += uint64_t(wins[0] * same);
+        t_.first[b] += uint64_t(wins[1] * same);
+        t_.first[c] += points - uint64_t((wins[0] + wins[1]) * same);
+        for (int k = 0; k < s_.criteria; ++k) {
+            t_.priority_sum[a][k] += mine[0][k];
+            t_.priority_sum[b][k] += mine[1][k];
+            t_.priority_sum[c][k] += whole[k] - mine[0][k] - mine[1][k];
+        }
+        return true;
+    }
+
+    // A table over two partial sums of a half: the settings with each
+    // partial sum at least (i + low0, j + low1) at i * size1 + j.
+    struct Grid {
+        int low0 = 0, size0 = 1, low1 = 0, size1 = 1;
+        uint64_t cells() const { return uint64_t(size0) * uint64_t(size1); }
+        int64_t at_least(const std::vector<int64_t>& table, int s0, int s1) const {
+            const int i = s0 - low0, j = s1 - low1;
+            if (i >= size0 || j >= size1) return 0;
+            return table[size_t(std::max(i, 0)) * size_t(size1) + size_t(std::max(j, 0))];
+        }
+    };
+
+    static Grid grid_of(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n) {
+        Grid g;
+        int most0 = 0, most1 = 0;
+        for (int d = 0; d < n; ++d) {
+            const int k = dims[d];
+            g.low0 += std::min(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
+            most0 += std::max(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
+            g.low1 += std::min(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+            most1 += std::max(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+        }
+        g.size0 = most0 - g.low0 + 1;
+        g.size1 = most1 - g.low1 + 1;
+        return g;
+    }
+
+    static void fill_grid(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, const Grid& g,
+                          std::vector<int64_t>& table) {
+        const size_t cells = size_t(g.cells());
+        if (table.size() < cells) table.resize(cells);
+        std::fill(table.begin(), table.begin() + ptrdiff_t(cells), 0);
+        walk_settings<2>(box, coef, dims, n, [&](const int* partial, const int*) {
+            ++table[size_t(partial[0] - g.low0) * size_t(g.size1) + size_t(partial[1] - g.low1)];
+        });
+        const size_t w = size_t(g.size1);
+        for (size_t i = 0; i < size_t(g.size0); ++i)
+            for (size_t j = w - 1; j-- > 0;) table[i * w + j] += table[i * w + j + 1];
+        for (size_t i = size_t(g.size0) - 1; i-- > 0;)
+            for (size_t j = 0; j < w; ++j) table[i * w + j] += table[(i + 1) * w + j];
+    }
+
+    // The criteria that differ, longest first, each to the half with
+    // fewer settings so far.
+    static void split_in_halves(const Box& box, int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+        uint64_t half_points[2] = {1, 1};
+        half_n[0] = half_n[1] = 0;
+        for (int i = 0; i < n; ++i) {
+            const int h = half_points[0] <= half_points[1] ? 0 : 1;
+            half_dims[h][half_n[h]++] = order[i];
+            half_points[h] *= uint64_t(length_of(box, order[i]));
+        }
+    }
+
+    // A region's priority sums over the whole box (mine) from its
+    // settings over the criteria that differ (wins, and sum_of for those
+    // criteria), and the box's own (whole).
+    void shares_of(const Box& box, const bool* differs, int64_t same, int64_t wins, const int64_t* sum_of,
+                   int64_t* mine, int64_t* whole) const {
+        int64_t others[MAX_CRITERIA], same_length[MAX_CRITERIA], same_others[MAX_CRITERIA];
+        others_of(box, s_.criteria, others);
+        int n_same = 0;
+        for (int k = 0; k < s_.criteria; ++k)
+            if (!differs[k]) same_length[n_same++] = length_of(box, k);
+        products_without(same_length, n_same, same_others);
+        for (int k = 0, i = 0; k < s_.criteria; ++k) {
+            whole[k] = others[k] * value_sum(box.low[k], box.high[k]);
+            mine[k] = differs[k] ? sum_of[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
+        }
+    }
+
     // A half's settings with a partial sum of at least s (index s - base).
-    static void count_half(const Box& box, const int* coef, const int* dims, int n, std::vector<int64_t>& table,
+    static void count_half(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, std::vector<int64_t>& table,
                            int& base, int& size) {
         int least = 0, most = 0;
         for (int d = 0; d < n; ++d) {
             const int k = dims[d];
-            least += std::min(coef[k] * box.low[k], coef[k] * box.high[k]);
-            most += std::max(coef[k] * box.low[k], coef[k] * box.high[k]);
+            least += std::min((*coef)[k] * box.low[k], (*coef)[k] * box.high[k]);
+            most += std::max((*coef)[k] * box.low[k], (*coef)[k] * box.high[k]);
         }
         base = least;
         size = most - least + 1;
         if (table.size() < size_t(size)) table.resize(size_t(size));
         std::fill(table.begin(), table.begin() + size, 0);
-        walk_settings(box, coef, dims, n, [&](int partial, const int*) { ++table[size_t(partial - base)]; });
+        walk_settings<1>(box, coef, dims, n,
+                         [&](const int* partial, const int*) { ++table[size_t(partial[0] - base)]; });
         for (int i = size - 2; i >= 0; --i) table[size_t(i)] += table[size_t(i) + 1];
     }
 
@@ -333,10 +480,18 @@ private:
     // into sums. A priority's share is settled only when it moves, from
     // the weight gathered since.
     template <class Weight>
-    static int64_t walk_half(const Box& box, const int* coef, const int* dims, int n, int64_t* sums, Weight weight) {
+    static int64_t walk_half(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, int64_t* sums, Weight weight) {
+        return walk_weighed<1>(box, coef, dims, n, sums,
+                               [&](const int* partial) { return weight(partial[0]); });
+    }
+
+    // As walk_half, for ROWS partial sums at once.
+    template <int ROWS, class Weight>
+    static int64_t walk_weighed(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, int64_t* sums,
+                                Weight weight) {
         int64_t total = 0;
         int64_t since[MAX_CRITERIA] = {};
-        walk_settings(box, coef, dims, n, [&](int partial, const int* w) {
+        walk_settings<ROWS>(box, coef, dims, n, [&](const int* partial, const int* w) {
             const int64_t x = weight(partial);
             total += x;
             if (n > 0) sums[0] += x * w[0];
@@ -347,37 +502,39 @@ private:
         return total;
     }
 
-    // Calls visit(partial sum, priorities) for every setting of a half's
-    // criteria, the first varying fastest; moved(d, old value) before a
-    // slower one moves or ends.
-    template <class Visit, class Moved = void (*)(int, int)>
-    static void walk_settings(const Box& box, const int* coef, const int* dims, int n, Visit visit,
+    // Calls visit(partial sums, priorities) for every setting of a half's
+    // criteria, the first varying fastest, with one partial sum for each
+    // of ROWS rows of coefficients; moved(d, old value) before a slower
+    // one moves or ends.
+    template <int ROWS, class Visit, class Moved = void (*)(int, int)>
+    static void walk_settings(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Visit visit,
                               Moved moved = [](int, int) {}) {
         int w[MAX_CRITERIA];
-        int partial = 0;
+        int partial[ROWS] = {};
         for (int d = 0; d < n; ++d) {
             w[d] = box.low[dims[d]];
-            partial += coef[dims[d]] * w[d];
+            for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]] * w[d];
         }
         if (n == 0) return visit(partial, w);
         const int fast = dims[0], fast_low = box.low[fast], fast_high = box.high[fast];
         for (;;) {
-            for (w[0] = fast_low;; ++w[0], partial += coef[fast]) {
+            for (w[0] = fast_low;; ++w[0]) {
                 visit(partial, w);
                 if (w[0] == fast_high) break;
+                for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][fast];
             }
-            partial -= coef[fast] * (fast_high - fast_low);
+            for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][fast] * (fast_high - fast_low);
             w[0] = fast_low;
             int d = 1;
             for (; d < n; ++d) {
                 moved(d, w[d]);
                 if (w[d] < box.high[dims[d]]) break;
-                partial -= coef[dims[d]] * (w[d] - box.low[dims[d]]);
+                for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][dims[d]] * (w[d] - box.low[dims[d]]);
                 w[d] = box.low[dims[d]];
             }
             if (d == n) return;
             ++w[d];
-            partial += coef[dims[d]];
+            for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]];
         }
     }
 };

@@ -124,9 +124,33 @@ TEST(FirstPlaceBySubdivision, ThreeObjectsTiedInOneTriedBox) {
         FirstPlace got;
         ASSERT_TRUE(compute_first_place(space, StabilityRun{1, nullptr, {}}, got));
         for (int p = 0; p < 3; ++p) {
-            if (orders[order][p] == 2) EXPECT_EQ(got.first[p], p == 0 ? 9u : 0u) << "order " << order;
+            if (orders[order][p] != 2) continue;
+            EXPECT_EQ(got.first[p], p == 0 ? 9u : 0u) << "order " << order;
         }
     }
+}
+
+TEST(FirstPlaceBySubdivision, ThreeObjectsTiedInLargeBoxes) {
+    // The same three rows on the first two criteria, rated alike on a
+    // third and apart on a fourth, over boxes too large to try setting by
+    // setting: the three are settled together from tables of partial
+    // sums, and the ties where they score alike go to the earliest.
+    const int rows[3][4] = {{2, 4, 3, 1}, {4, 2, 3, 2}, {3, 3, 3, 1}};
+    const int orders[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+    const int ranges[3][2] = {{1, 9}, {-9, -1}, {-5, 4}};
+    int trial = 0;
+    for (const auto& order : orders)
+        for (const auto& range : ranges) {
+            SettingSpace space;
+            space.criteria = 4;
+            space.objects = 3;
+            for (int k = 0; k < 4; ++k) space.low[k] = k == 3 ? range[0] : 1, space.high[k] = k == 3 ? range[1] : 9;
+            for (int p = 0; p < 3; ++p)
+                for (int k = 0; k < 4; ++k) space.rating[p][k] = rows[order[p]][k];
+            const Tried want = first_by_trying(space);
+            EXPECT_GT(want.tied, 0u) << "trial " << trial;
+            expect_same(space, want.place, "trial", trial++);
+        }
 }
 
 TEST(FirstPlaceBySubdivision, ManyObjectsNearlyLevel) {
