@@ -177,7 +177,7 @@ private:
     // settings with that partial sum or more.
     std::vector<int64_t> table_[2];
     // For settle_three, likewise: per half, a Grid's table.
-    std::vector<int64_t> grid_[2];
+    std::vector<uint32_t> grid_[2];
 
     // The least of score_j - score_i over the box.
     int least_lead(const Box& box, int j, int i) const {
@@ -358,7 +358,7 @@ private:
             int64_t sums[2][MAX_CRITERIA] = {};
             for (int h = 0; h < 2; ++h) {
                 const Grid& other = grid[r][1 - h];
-                const std::vector<int64_t>& table = grid_[1 - h];
+                const std::vector<uint32_t>& table = grid_[1 - h];
                 const int64_t total = walk_weighed<2>(box, coef[r], half_dims[h], half_n[h], sums[h],
                                                       [&](const int* partial) {
                                                           return other.at_least(table, at_least_[r][0] - partial[0],
@@ -388,7 +388,7 @@ private:
     struct Grid {
         int low0 = 0, size0 = 1, low1 = 0, size1 = 1;
         uint64_t cells() const { return uint64_t(size0) * uint64_t(size1); }
-        int64_t at_least(const std::vector<int64_t>& table, int s0, int s1) const {
+        int64_t at_least(const std::vector<uint32_t>& table, int s0, int s1) const {
             const int i = s0 - low0, j = s1 - low1;
             if (i >= size0 || j >= size1) return 0;
             return table[size_t(std::max(i, 0)) * size_t(size1) + size_t(std::max(j, 0))];
@@ -411,7 +411,7 @@ private:
     }
 
     static void fill_grid(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, const Grid& g,
-                          std::vector<int64_t>& table) {
+                          std::vector<uint32_t>& table) {
         const size_t cells = size_t(g.cells());
         if (table.size() < cells) table.resize(cells);
         std::fill(table.begin(), table.begin() + ptrdiff_t(cells), 0);
