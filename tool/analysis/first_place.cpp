@@ -176,7 +176,7 @@ private:
     // For settle_two, kept between calls: per half, by partial sum, its
     // settings with that partial sum or more.
     std::vector<int64_t> table_[2];
-    // For settle_three, likewise: per half, a Grid's table.
+    // For settle_three, likewise: per half, the tables of both regions.
     std::vector<uint32_t> grid_[2];
 
     // The least of score_j - score_i over the box.
@@ -328,7 +328,6 @@ private:
     // where halving the box costs less.
     bool settle_three(const Box& box, uint64_t points, int a, int b, int c) {
         int coef[2][2][MAX_CRITERIA];  // by region (a's, b's), the rows
-        const int at_least_[2][2] = {{0, 0}, {1, 0}};
         int order[MAX_CRITERIA], n_differ = 0;
         bool differs[MAX_CRITERIA];
         uint64_t same_points = 1;
@@ -352,22 +351,32 @@ private:
                 cells += grid[r][h].cells();
             }
         if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
-        int64_t wins[2], sum_of[2][MAX_CRITERIA] = {};
-        for (int r = 0; r < 2; ++r) {
-            for (int h = 0; h < 2; ++h) fill_grid(box, coef[r], half_dims[h], half_n[h], grid[r][h], grid_[h]);
-            int64_t sums[2][MAX_CRITERIA] = {};
-            for (int h = 0; h < 2; ++h) {
-                const Grid& other = grid[r][1 - h];
-                const std::vector<uint32_t>& table = grid_[1 - h];
-                const int64_t total = walk_weighed<2>(box, coef[r], half_dims[h], half_n[h], sums[h],
-                                                      [&](const int* partial) {
-                                                          return other.at_least(table, at_least_[r][0] - partial[0],
-                                                                                at_least_[r][1] - partial[1]);
-                                                      });
-                if (h == 0) wins[r] = total;
-            }
-            for (int h = 0; h < 2; ++h)
-                for (int d = 0; d < half_n[h]; ++d) sum_of[r][half_dims[h][d]] = sums[h][d];
+        // Both regions at once: the four rows give a's partial sums, then b's.
+        const int (*rows)[MAX_CRITERIA] = coef[0];
+        for (int h = 0; h < 2; ++h) fill_grids(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h], grid_[h]);
+        int64_t wins[2] = {}, sum_of[2][MAX_CRITERIA] = {};
+        for (int h = 0; h < 2; ++h) {
+            const Grid &for_a = grid[0][1 - h], &for_b = grid[1][1 - h];
+            const std::vector<uint32_t>& tables = grid_[1 - h];
+            const uint32_t* const table_a = tables.data();
+            const uint32_t* const table_b = tables.data() + for_a.cells();
+            const int* const dims = half_dims[h];
+            const int n = half_n[h];
+            int64_t total[2] = {}, since[2][MAX_CRITERIA] = {}, sums[2][MAX_CRITERIA] = {};
+            walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int* w) {
+                const int64_t x = for_a.at_least(table_a, -partial[0], -partial[1]);
+                const int64_t y = for_b.at_least(table_b, 1 - partial[2], -partial[3]);  // b wins ties with c only
+                total[0] += x, total[1] += y;
+                if (n > 0) sums[0][0] += x * w[0], sums[1][0] += y * w[0];
+            }, [&](int d, int value) {
+                for (int r = 0; r < 2; ++r) {
+                    sums[r][d] += (total[r] - since[r][d]) * value;
+                    since[r][d] = total[r];
+                }
+            });
+            if (h == 0) wins[0] = total[0], wins[1] = total[1];
+            for (int r = 0; r < 2; ++r)
+                for (int d = 0; d < n; ++d) sum_of[r][dims[d]] = sums[r][d];
         }
         const int64_t same = int64_t(same_points);
         int64_t mine[2][MAX_CRITERIA], whole[MAX_CRITERIA];
@@ -388,7 +397,7 @@ private:
     struct Grid {
         int low0 = 0, size0 = 1, low1 = 0, size1 = 1;
         uint64_t cells() const { return uint64_t(size0) * uint64_t(size1); }
-        int64_t at_least(const std::vector<uint32_t>& table, int s0, int s1) const {
+        int64_t at_least(const uint32_t* table, int s0, int s1) const {
             const int i = s0 - low0, j = s1 - low1;
             if (i >= size0 || j >= size1) return 0;
             return table[size_t(std::max(i, 0)) * size_t(size1) + size_t(std::max(j, 0))];
@@ -410,14 +419,24 @@ private:
         return g;
     }
 
-    static void fill_grid(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, const Grid& g,
-                          std::vector<uint32_t>& table) {
-        const size_t cells = size_t(g.cells());
-        if (table.size() < cells) table.resize(cells);
-        std::fill(table.begin(), table.begin() + ptrdiff_t(cells), 0);
-        walk_settings<2>(box, coef, dims, n, [&](const int* partial, const int*) {
-            ++table[size_t(partial[0] - g.low0) * size_t(g.size1) + size_t(partial[1] - g.low1)];
+    // a's grid then b's in one table, from one walk over the half: rows
+    // 0 and 1 give a's partial sums, 2 and 3 b's.
+    static void fill_grids(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, const Grid& for_a,
+                           const Grid& for_b, std::vector<uint32_t>& tables) {
+        const size_t cells = size_t(for_a.cells() + for_b.cells());
+        if (tables.size() < cells) tables.resize(cells);
+        std::fill(tables.begin(), tables.begin() + ptrdiff_t(cells), 0);
+        uint32_t* const table_a = tables.data();
+        uint32_t* const table_b = table_a + for_a.cells();
+        walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int*) {
+            ++table_a[size_t(partial[0] - for_a.low0) * size_t(for_a.size1) + size_t(partial[1] - for_a.low1)];
+            ++table_b[size_t(partial[2] - for_b.low0) * size_t(for_b.size1) + size_t(partial[3] - for_b.low1)];
         });
+        sum_from_the_top(for_a, table_a);
+        sum_from_the_top(for_b, table_b);
+    }
+
+    static void sum_from_the_top(const Grid& g, uint32_t* table) {
         const size_t w = size_t(g.size1);
         for (size_t i = 0; i < size_t(g.size0); ++i)
             for (size_t j = w - 1; j-- > 0;) table[i * w + j] += table[i * w + j + 1];
