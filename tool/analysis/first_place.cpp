@@ -32,8 +32,8 @@ struct Candidates {
 constexpr uint64_t SMALL_BOX = 8;
 constexpr uint64_t TRIED_WORK = 256;
 // Three candidates are settled together where their tables hold at most
-// 2^14 cells (128 KiB each) and at most 4 cells a setting of the box: the
-// tables are filled in two passes of a few instructions a cell.
+// 2^14 cells (64 KiB) and at most 4 cells a setting of the box: a cell
+// costs a few instructions, halving the box far more.
 constexpr uint64_t GRID_CELLS = 1 << 14;
 constexpr uint64_t GRID_CELLS_A_SETTING = 4;
 
