@@ -263,27 +263,19 @@ private:
     // sums that add up to 0 or more.
     void settle_two(const Box& box, uint64_t points, int a, int b) {
         int coef[MAX_CRITERIA];
-        int half_dims[2][MAX_CRITERIA];
-        int half_n[2] = {0, 0};
-        uint64_t half_points[2] = {1, 1};
+        bool differs[MAX_CRITERIA];
         uint64_t same_points = 1;  // settings of the criteria where a and b agree
         int order[MAX_CRITERIA], n_differ = 0;
         for (int k = 0; k < s_.criteria; ++k) {
             coef[k] = s_.rating[a][k] - s_.rating[b][k];
-            if (coef[k] != 0)
+            differs[k] = coef[k] != 0;
+            if (differs[k])
                 order[n_differ++] = k;
             else
                 same_points *= uint64_t(length_of(box, k));
         }
-        // Longest first, each to the half with fewer settings so far.
-        for (int i = 1; i < n_differ; ++i)
-            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
-                std::swap(order[j], order[j - 1]);
-        for (int i = 0; i < n_differ; ++i) {
-            const int h = half_points[0] <= half_points[1] ? 0 : 1;
-            half_dims[h][half_n[h]++] = order[i];
-            half_points[h] *= uint64_t(length_of(box, order[i]));
-        }
+        int half_dims[2][MAX_CRITERIA], half_n[2];
+        split_in_halves(box, order, n_differ, half_dims, half_n);
         // a is first where the partial sums of the halves add up to 0 or
         // more: each setting of one half weighs the settings of the other
         // half that bring it there.
@@ -304,18 +296,11 @@ private:
         const int64_t a_first = wins * same;
         t_.first[a] += uint64_t(a_first);
         t_.first[b] += points - uint64_t(a_first);
-        int64_t others[MAX_CRITERIA], same_length[MAX_CRITERIA], same_others[MAX_CRITERIA];
-        others_of(box, s_.criteria, others);
-        int n_same = 0;
-        for (int k = 0; k < s_.criteria; ++k)
-            if (coef[k] == 0) same_length[n_same++] = length_of(box, k);
-        products_without(same_length, n_same, same_others);
-        for (int k = 0, i = 0; k < s_.criteria; ++k) {
-            const int64_t whole = others[k] * value_sum(box.low[k], box.high[k]);
-            const int64_t mine =
-                coef[k] != 0 ? sum_of[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
-            t_.priority_sum[a][k] += mine;
-            t_.priority_sum[b][k] += whole - mine;
+        int64_t mine[MAX_CRITERIA], whole[MAX_CRITERIA];
+        shares_of(box, differs, same, wins, sum_of, mine, whole);
+        for (int k = 0; k < s_.criteria; ++k) {
+            t_.priority_sum[a][k] += mine[k];
+            t_.priority_sum[b][k] += whole[k] - mine[k];
         }
     }
 
