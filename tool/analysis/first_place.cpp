@@ -26,8 +26,16 @@ struct Candidates {
     int position[MAX_OBJECTS] = {};  // in position order, so the first of equals is the earlier
 };
 
-// Parts of the box of 8 settings or fewer are tried point by point.
+// Parts of the box of 8 settings or fewer are tried point by point, and
+// so are those whose settings times candidates come to 256 or fewer:
+// below that, trying each setting costs less than halving further.
 constexpr uint64_t SMALL_BOX = 8;
+constexpr uint64_t TRIED_WORK = 256;
+// Three candidates are settled together where their tables hold at most
+// 2^14 cells (64 KiB) and at most 4 cells a setting of the box: a cell
+// costs a few instructions, halving the box far more.
+constexpr uint64_t GRID_CELLS = 1 << 14;
+constexpr uint64_t GRID_CELLS_A_SETTING = 4;
 
 int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
 
@@ -114,9 +122,10 @@ private:
         }
         if (c.n == 1) return add_whole(box, c.position[0]);
         const uint64_t points = points_of(box, s_.criteria);
-        if (c.n == 2) return settle_two(box, points, c.position[0], c.position[1]);
-        if (points <= SMALL_BOX) return try_each(box, c);
-        const int k = criterion_to_split(box, c);
+        if (c.n == 2 && points > SMALL_BOX) return settle_two(box, points, c.position[0], c.position[1]);
+        if (points * uint64_t(c.n) <= TRIED_WORK || points <= SMALL_BOX) return try_each(box, c);
+        if (c.n == 3 && settle_three(box, points, c.position[0], c.position[1], c.position[2])) return;
+        const int k = criterion_to_split(box, c, leads);
         const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
         Box part = box;
         Leads next;
@@ -141,30 +150,34 @@ private:
         solve(part, c, next);
     }
 
-    // The range to halve: the one along which the candidates' scores
-    // spread most.
-    int criterion_to_split(const Box& box, const Candidates& c) const {
-        int best = -1;
-        int64_t best_spread = -1;
-        for (int k = 0; k < s_.criteria; ++k) {
-            if (length_of(box, k) < 2) continue;
-            int least = s_.rating[c.position[0]][k], most = least;
-            for (int a = 1; a < c.n; ++a) {
-                least = std::min(least, s_.rating[c.position[a]][k]);
-                most = std::max(most, s_.rating[c.position[a]][k]);
+    // The range to halve: the one that narrows the candidates' undecided
+    // contests most, each contest (the range of one pair's score
+    // difference over the box) weighed by the inverse cube of its width,
+    // so that the nearly settled ones count most.
+    int criterion_to_split(const Box& box, const Candidates& c, const Leads& leads) const {
+        double weight[MAX_CRITERIA] = {};
+        for (int a = 0; a < c.n; ++a)
+            for (int b = a + 1; b < c.n; ++b) {
+                const int i = c.position[a], j = c.position[b];
+                const double width = double(-leads.least[j][i] - leads.least[i][j]);
+                if (width <= 0) continue;
+                const double scale = 1 / (width * width * width);
+                for (int k = 0; k < s_.criteria; ++k)
+                    weight[k] += std::abs(s_.rating[j][k] - s_.rating[i][k]) * (length_of(box, k) - 1) * scale;
             }
-            const int64_t spread = int64_t(most - least) * (length_of(box, k) - 1);
-            if (spread > best_spread) best = k, best_spread = spread;
-        }
+        int best = -1;
+        for (int k = 0; k < s_.criteria; ++k)
+            if (length_of(box, k) > 1 && (best < 0 || weight[k] > weight[best])) best = k;
         return best;
     }
 
     const SettingSpace& s_;
     FirstPlace& t_;
-    // For settle_two, kept between calls: per half, by partial sum, the
-    // settings and each criterion's priority summed over them.
-    std::vector<int64_t> count_[2];
-    std::vector<int64_t> sum_[2][MAX_CRITERIA];
+    // For settle_two, kept between calls: per half, by partial sum, its
+    // settings with that partial sum or more.
+    std::vector<int64_t> table_[2];
+    // For settle_three, likewise: per half, the tables of both regions.
+    std::vector<uint32_t> grid_[2];
 
     // The least of score_j - score_i over the box.
     int least_lead(const Box& box, int j, int i) const {
@@ -183,28 +196,64 @@ private:
         for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[p][k] += others[k] * value_sum(box.low[k], box.high[k]);
     }
 
+    // Every setting of the box in turn, the candidates' scores kept up as
+    // one priority moves at a time (the first listed criterion that varies
+    // fastest). A priority's sums are settled only when it moves: each
+    // candidate's settings since its last move, times the value it had.
     void try_each(const Box& box, const Candidates& c) {
+        const int n = c.n, criteria = s_.criteria;
+        int digit[MAX_CRITERIA], digits = 0;
+        for (int k = 0; k < criteria; ++k)
+            if (length_of(box, k) > 1) digit[digits++] = k;
+        if (digits == 0) digit[digits++] = 0;
+        int step[MAX_CRITERIA][MAX_OBJECTS];  // by digit: each candidate's rating
+        int score[MAX_OBJECTS];
         int w[MAX_CRITERIA];
-        std::copy(box.low, box.low + s_.criteria, w);
-        for (;;) {
-            int best = c.position[0], best_score = score(best, w);
-            for (int a = 1; a < c.n; ++a) {
-                const int sc = score(c.position[a], w);
-                if (sc > best_score) best = c.position[a], best_score = sc;
-            }
-            ++t_.first[best];
-            for (int k = 0; k < s_.criteria; ++k) t_.priority_sum[best][k] += w[k];
-            int k = 0;
-            for (; k < s_.criteria && w[k] == box.high[k]; ++k) w[k] = box.low[k];
-            if (k == s_.criteria) return;
-            ++w[k];
+        for (int a = 0; a < n; ++a) {
+            score[a] = 0;
+            for (int k = 0; k < criteria; ++k) score[a] += s_.rating[c.position[a]][k] * box.low[k];
+            for (int d = 0; d < digits; ++d) step[d][a] = s_.rating[c.position[a]][digit[d]];
         }
-    }
-
-    int score(int p, const int* w) const {
-        int sc = 0;
-        for (int k = 0; k < s_.criteria; ++k) sc += s_.rating[p][k] * w[k];
-        return sc;
+        for (int d = 0; d < digits; ++d) w[d] = box.low[digit[d]];
+        int64_t count[MAX_OBJECTS] = {};
+        int64_t since[MAX_CRITERIA][MAX_OBJECTS] = {};  // by digit: count at its last move
+        int64_t sum[MAX_OBJECTS][MAX_CRITERIA] = {};    // by digit
+        const int fast_low = box.low[digit[0]], fast_high = box.high[digit[0]];
+        const int fast_turns = fast_high - fast_low;
+        for (;;) {
+            for (int v = fast_low;; ++v) {
+                int best = 0, best_score = score[0];
+                for (int a = 1; a < n; ++a)
+                    if (score[a] > best_score) best = a, best_score = score[a];
+                ++count[best];
+                sum[best][0] += v;
+                if (v == fast_high) break;
+                for (int a = 0; a < n; ++a) score[a] += step[0][a];
+            }
+            for (int a = 0; a < n; ++a) score[a] -= step[0][a] * fast_turns;
+            int d = 1;
+            for (; d < digits; ++d) {
+                for (int a = 0; a < n; ++a) {
+                    sum[a][d] += (count[a] - since[d][a]) * w[d];
+                    since[d][a] = count[a];
+                }
+                if (w[d] < box.high[digit[d]]) break;
+                for (int a = 0; a < n; ++a) score[a] -= step[d][a] * (box.high[digit[d]] - box.low[digit[d]]);
+                w[d] = box.low[digit[d]];
+            }
+            if (d >= digits) break;
+            ++w[d];
+            for (int a = 0; a < n; ++a) score[a] += step[d][a];
+        }
+        for (int a = 0; a < n; ++a) {
+            const int p = c.position[a];
+            t_.first[p] += uint64_t(count[a]);
+            int64_t* out = t_.priority_sum[p];
+            for (int k = 0; k < criteria; ++k)
+                if (length_of(box, k) == 1) out[k] += count[a] * box.low[k];
+            for (int d = 0; d < digits; ++d)
+                if (length_of(box, digit[d]) > 1) out[digit[d]] += sum[a][d];
+        }
     }
 
     // Objects a before b, the only two that can be first: a is first
@@ -214,103 +263,282 @@ private:
     // sums that add up to 0 or more.
     void settle_two(const Box& box, uint64_t points, int a, int b) {
         int coef[MAX_CRITERIA];
-        int half_dims[2][MAX_CRITERIA];
-        int half_n[2] = {0, 0};
-        uint64_t half_points[2] = {1, 1};
+        bool differs[MAX_CRITERIA];
         uint64_t same_points = 1;  // settings of the criteria where a and b agree
         int order[MAX_CRITERIA], n_differ = 0;
         for (int k = 0; k < s_.criteria; ++k) {
             coef[k] = s_.rating[a][k] - s_.rating[b][k];
-            if (coef[k] != 0)
+            differs[k] = coef[k] != 0;
+            if (differs[k])
                 order[n_differ++] = k;
             else
                 same_points *= uint64_t(length_of(box, k));
         }
-        // Longest first, each to the half with fewer settings so far.
-        for (int i = 1; i < n_differ; ++i)
-            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
-                std::swap(order[j], order[j - 1]);
-        for (int i = 0; i < n_differ; ++i) {
-            const int h = half_points[0] <= half_points[1] ? 0 : 1;
-            half_dims[h][half_n[h]++] = order[i];
-            half_points[h] *= uint64_t(length_of(box, order[i]));
-        }
+        int half_dims[2][MAX_CRITERIA], half_n[2];
+        split_in_halves(box, order, n_differ, half_dims, half_n);
+        // a is first where the partial sums of the halves add up to 0 or
+        // more: each setting of one half weighs the settings of the other
+        // half that bring it there.
         int base[2], size[2];
-        for (int h = 0; h < 2; ++h) gather_half(box, coef, half_dims[h], half_n[h], h, base[h], size[h]);
-        // Half 1 summed from the top: settings with partial sum >= s.
-        for (int h = 1, i = size[1] - 2; i >= 0; --i) {
-            count_[h][size_t(i)] += count_[h][size_t(i) + 1];
-            for (int d = 0; d < half_n[h]; ++d) sum_[h][d][size_t(i)] += sum_[h][d][size_t(i) + 1];
-        }
-        // The settings of half 1 with a partial sum of at least -s0.
-        auto at_least = [&](const std::vector<int64_t>& v, int s0, int64_t all) -> int64_t {
-            const int i = -s0 - base[1];
-            if (i <= 0) return all;
-            if (i >= size[1]) return 0;
-            return v[size_t(i)];
+        for (int h = 0; h < 2; ++h) count_half(box, &coef, half_dims[h], half_n[h], table_[h], base[h], size[h]);
+        auto at_least = [&](int h, int partial) -> int64_t {
+            const int i = partial - base[h];
+            return i >= size[h] ? 0 : table_[h][size_t(std::max(i, 0))];
         };
-        int64_t wins = 0;
-        int64_t sums[MAX_CRITERIA] = {};
-        for (int i = 0; i < size[0]; ++i) {
-            const int64_t n0 = count_[0][size_t(i)];
-            if (n0 == 0) continue;
-            const int s0 = base[0] + i;
-            const int64_t n1 = at_least(count_[1], s0, count_[1][0]);
-            wins += n0 * n1;
-            for (int d = 0; d < half_n[0]; ++d) sums[half_dims[0][d]] += sum_[0][d][size_t(i)] * n1;
-            for (int d = 0; d < half_n[1]; ++d)
-                sums[half_dims[1][d]] += n0 * at_least(sum_[1][d], s0, sum_[1][d][0]);
-        }
+        int64_t sums[2][MAX_CRITERIA] = {};  // by half, in its order
+        const int64_t wins = walk_half(box, &coef, half_dims[0], half_n[0], sums[0],
+                                       [&](int partial) { return at_least(1, -partial); });
+        walk_half(box, &coef, half_dims[1], half_n[1], sums[1], [&](int partial) { return at_least(0, -partial); });
+        int64_t sum_of[MAX_CRITERIA] = {};
+        for (int h = 0; h < 2; ++h)
+            for (int d = 0; d < half_n[h]; ++d) sum_of[half_dims[h][d]] = sums[h][d];
         const int64_t same = int64_t(same_points);
         const int64_t a_first = wins * same;
         t_.first[a] += uint64_t(a_first);
         t_.first[b] += points - uint64_t(a_first);
+        int64_t mine[MAX_CRITERIA], whole[MAX_CRITERIA];
+        shares_of(box, differs, same, wins, sum_of, mine, whole);
+        for (int k = 0; k < s_.criteria; ++k) {
+            t_.priority_sum[a][k] += mine[k];
+            t_.priority_sum[b][k] += whole[k] - mine[k];
+        }
+    }
+
+    // Three candidates a, b, c in position order, settled together where
+    // their tables are small beside the box: a is first where
+    // (r_a - r_b).w >= 0 and (r_a - r_c).w >= 0, b where (r_b - r_a).w >= 1
+    // and (r_b - r_c).w >= 0, c elsewhere. Each of the two regions is
+    // counted as a pair is, from the two halves of the criteria, with a
+    // table over both partial sums. Returns false, having added nothing,
+    // where halving the box costs less.
+    bool settle_three(const Box& box, uint64_t points, int a, int b, int c) {
+        int coef[2][2][MAX_CRITERIA];  // by region (a's, b's), the rows
+        int order[MAX_CRITERIA], n_differ = 0;
+        bool differs[MAX_CRITERIA];
+        uint64_t same_points = 1;
+        for (int k = 0; k < s_.criteria; ++k) {
+            const int ra = s_.rating[a][k], rb = s_.rating[b][k], rc = s_.rating[c][k];
+            coef[0][0][k] = ra - rb, coef[0][1][k] = ra - rc;
+            coef[1][0][k] = rb - ra, coef[1][1][k] = rb - rc;
+            differs[k] = ra != rb || ra != rc;
+            if (differs[k])
+                order[n_differ++] = k;
+            else
+                same_points *= uint64_t(length_of(box, k));
+        }
+        int half_dims[2][MAX_CRITERIA], half_n[2];
+        split_in_halves(box, order, n_differ, half_dims, half_n);
+        Grid grid[2][2];  // by region, by half
+        uint64_t cells = 0;
+        for (int r = 0; r < 2; ++r)
+            for (int h = 0; h < 2; ++h) {
+                grid[r][h] = grid_of(box, coef[r], half_dims[h], half_n[h]);
+                cells += grid[r][h].cells();
+            }
+        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
+        // Both regions at once: the four rows give a's partial sums, then b's.
+        const int (*rows)[MAX_CRITERIA] = coef[0];
+        for (int h = 0; h < 2; ++h) fill_grids(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h], grid_[h]);
+        int64_t wins[2] = {}, sum_of[2][MAX_CRITERIA] = {};
+        for (int h = 0; h < 2; ++h) {
+            const Grid &for_a = grid[0][1 - h], &for_b = grid[1][1 - h];
+            const std::vector<uint32_t>& tables = grid_[1 - h];
+            const uint32_t* const table_a = tables.data();
+            const uint32_t* const table_b = tables.data() + for_a.cells();
+            const int* const dims = half_dims[h];
+            const int n = half_n[h];
+            int64_t total[2] = {}, since[2][MAX_CRITERIA] = {}, sums[2][MAX_CRITERIA] = {};
+            walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int* w) {
+                const int64_t x = for_a.at_least(table_a, -partial[0], -partial[1]);
+                const int64_t y = for_b.at_least(table_b, 1 - partial[2], -partial[3]);  // b wins ties with c only
+                total[0] += x, total[1] += y;
+                if (n > 0) sums[0][0] += x * w[0], sums[1][0] += y * w[0];
+            }, [&](int d, int value) {
+                for (int r = 0; r < 2; ++r) {
+                    sums[r][d] += (total[r] - since[r][d]) * value;
+                    since[r][d] = total[r];
+                }
+            });
+            if (h == 0) wins[0] = total[0], wins[1] = total[1];
+            for (int r = 0; r < 2; ++r)
+                for (int d = 0; d < n; ++d) sum_of[r][dims[d]] = sums[r][d];
+        }
+        const int64_t same = int64_t(same_points);
+        int64_t mine[2][MAX_CRITERIA], whole[MAX_CRITERIA];
+        for (int r = 0; r < 2; ++r) shares_of(box, differs, same, wins[r], sum_of[r], mine[r], whole);
+        t_.first[a] += uint64_t(wins[0] * same);
+        t_.first[b] += uint64_t(wins[1] * same);
+        t_.first[c] += points - uint64_t((wins[0] + wins[1]) * same);
+        for (int k = 0; k < s_.criteria; ++k) {
+            t_.priority_sum[a][k] += mine[0][k];
+            t_.priority_sum[b][k] += mine[1][k];
+            t_.priority_sum[c][k] += whole[k] - mine[0][k] - mine[1][k];
+        }
+        return true;
+    }
+
+    // A table over two partial sums of a half: the settings with each
+    // partial sum at least (i + low0, j + low1) at i * size1 + j.
+    struct Grid {
+        int low0 = 0, size0 = 1, low1 = 0, size1 = 1;
+        uint64_t cells() const { return uint64_t(size0) * uint64_t(size1); }
+        int64_t at_least(const uint32_t* table, int s0, int s1) const {
+            const int i = s0 - low0, j = s1 - low1;
+            if (i >= size0 || j >= size1) return 0;
+            return table[size_t(std::max(i, 0)) * size_t(size1) + size_t(std::max(j, 0))];
+        }
+    };
+
+    static Grid grid_of(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n) {
+        Grid g;
+        int most0 = 0, most1 = 0;
+        for (int d = 0; d < n; ++d) {
+            const int k = dims[d];
+            g.low0 += std::min(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
+            most0 += std::max(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
+            g.low1 += std::min(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+            most1 += std::max(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+        }
+        g.size0 = most0 - g.low0 + 1;
+        g.size1 = most1 - g.low1 + 1;
+        return g;
+    }
+
+    // a's grid then b's in one table, from one walk over the half: rows
+    // 0 and 1 give a's partial sums, 2 and 3 b's.
+    static void fill_grids(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, const Grid& for_a,
+                           const Grid& for_b, std::vector<uint32_t>& tables) {
+        const size_t cells = size_t(for_a.cells() + for_b.cells());
+        if (tables.size() < cells) tables.resize(cells);
+        std::fill(tables.begin(), tables.begin() + ptrdiff_t(cells), 0);
+        uint32_t* const table_a = tables.data();
+        uint32_t* const table_b = table_a + for_a.cells();
+        walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int*) {
+            ++table_a[size_t(partial[0] - for_a.low0) * size_t(for_a.size1) + size_t(partial[1] - for_a.low1)];
+            ++table_b[size_t(partial[2] - for_b.low0) * size_t(for_b.size1) + size_t(partial[3] - for_b.low1)];
+        });
+        sum_from_the_top(for_a, table_a);
+        sum_from_the_top(for_b, table_b);
+    }
+
+    static void sum_from_the_top(const Grid& g, uint32_t* table) {
+        const size_t w = size_t(g.size1);
+        for (size_t i = 0; i < size_t(g.size0); ++i)
+            for (size_t j = w - 1; j-- > 0;) table[i * w + j] += table[i * w + j + 1];
+        for (size_t i = size_t(g.size0) - 1; i-- > 0;)
+            for (size_t j = 0; j < w; ++j) table[i * w + j] += table[(i + 1) * w + j];
+    }
+
+    // The criteria that differ, longest first, each to the half with
+    // fewer settings so far.
+    static void split_in_halves(const Box& box, int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+        uint64_t half_points[2] = {1, 1};
+        half_n[0] = half_n[1] = 0;
+        for (int i = 0; i < n; ++i) {
+            const int h = half_points[0] <= half_points[1] ? 0 : 1;
+            half_dims[h][half_n[h]++] = order[i];
+            half_points[h] *= uint64_t(length_of(box, order[i]));
+        }
+    }
+
+    // A region's priority sums over the whole box (mine) from its
+    // settings over the criteria that differ (wins, and sum_of for those
+    // criteria), and the box's own (whole).
+    void shares_of(const Box& box, const bool* differs, int64_t same, int64_t wins, const int64_t* sum_of,
+                   int64_t* mine, int64_t* whole) const {
         int64_t others[MAX_CRITERIA], same_length[MAX_CRITERIA], same_others[MAX_CRITERIA];
         others_of(box, s_.criteria, others);
         int n_same = 0;
         for (int k = 0; k < s_.criteria; ++k)
-            if (coef[k] == 0) same_length[n_same++] = length_of(box, k);
+            if (!differs[k]) same_length[n_same++] = length_of(box, k);
         products_without(same_length, n_same, same_others);
         for (int k = 0, i = 0; k < s_.criteria; ++k) {
-            const int64_t whole = others[k] * value_sum(box.low[k], box.high[k]);
-            const int64_t mine =
-                coef[k] != 0 ? sums[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
-            t_.priority_sum[a][k] += mine;
-            t_.priority_sum[b][k] += whole - mine;
+            whole[k] = others[k] * value_sum(box.low[k], box.high[k]);
+            mine[k] = differs[k] ? sum_of[k] * same : wins * same_others[i++] * value_sum(box.low[k], box.high[k]);
         }
     }
 
-    // Half h's settings by partial sum s (index s - base): how many, and
-    // for each of its criteria the sum of the priority over them.
-    void gather_half(const Box& box, const int* coef, const int* dims, int n, int h, int& base, int& size) {
+    // A half's settings with a partial sum of at least s (index s - base).
+    static void count_half(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, std::vector<int64_t>& table,
+                           int& base, int& size) {
         int least = 0, most = 0;
         for (int d = 0; d < n; ++d) {
             const int k = dims[d];
-            least += std::min(coef[k] * box.low[k], coef[k] * box.high[k]);
-            most += std::max(coef[k] * box.low[k], coef[k] * box.high[k]);
+            least += std::min((*coef)[k] * box.low[k], (*coef)[k] * box.high[k]);
+            most += std::max((*coef)[k] * box.low[k], (*coef)[k] * box.high[k]);
         }
         base = least;
         size = most - least + 1;
-        count_[h].assign(size_t(size), 0);
-        for (int d = 0; d < n; ++d) sum_[h][d].assign(size_t(size), 0);
+        if (table.size() < size_t(size)) table.resize(size_t(size));
+        std::fill(table.begin(), table.begin() + size, 0);
+        walk_settings<1>(box, coef, dims, n,
+                         [&](const int* partial, const int*) { ++table[size_t(partial[0] - base)]; });
+        for (int i = size - 2; i >= 0; --i) table[size_t(i)] += table[size_t(i) + 1];
+    }
+
+    // Every setting of a half weighed by `weight` of its partial sum:
+    // returns the total weight, and adds each priority times the weight
+    // into sums. A priority's share is settled only when it moves, from
+    // the weight gathered since.
+    template <class Weight>
+    static int64_t walk_half(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, int64_t* sums, Weight weight) {
+        return walk_weighed<1>(box, coef, dims, n, sums,
+                               [&](const int* partial) { return weight(partial[0]); });
+    }
+
+    // As walk_half, for ROWS partial sums at once.
+    template <int ROWS, class Weight>
+    static int64_t walk_weighed(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, int64_t* sums,
+                                Weight weight) {
+        int64_t total = 0;
+        int64_t since[MAX_CRITERIA] = {};
+        walk_settings<ROWS>(box, coef, dims, n, [&](const int* partial, const int* w) {
+            const int64_t x = weight(partial);
+            total += x;
+            if (n > 0) sums[0] += x * w[0];
+        }, [&](int d, int value) {
+            sums[d] += (total - since[d]) * value;
+            since[d] = total;
+        });
+        return total;
+    }
+
+    // Calls visit(partial sums, priorities) for every setting of a half's
+    // criteria, the first varying fastest, with one partial sum for each
+    // of ROWS rows of coefficients; moved(d, old value) before a slower
+    // one moves or ends.
+    template <int ROWS, class Visit, class Moved = void (*)(int, int)>
+    static void walk_settings(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Visit visit,
+                              Moved moved = [](int, int) {}) {
         int w[MAX_CRITERIA];
-        int partial = 0;
+        int partial[ROWS] = {};
         for (int d = 0; d < n; ++d) {
             w[d] = box.low[dims[d]];
-            partial += coef[dims[d]] * w[d];
+            for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]] * w[d];
         }
+        if (n == 0) return visit(partial, w);
+        const int fast = dims[0], fast_low = box.low[fast], fast_high = box.high[fast];
         for (;;) {
-            const size_t i = size_t(partial - base);
-            ++count_[h][i];
-            for (int d = 0; d < n; ++d) sum_[h][d][i] += w[d];
-            int d = 0;
-            for (; d < n && w[d] == box.high[dims[d]]; ++d) {
-                partial -= coef[dims[d]] * (w[d] - box.low[dims[d]]);
+            for (w[0] = fast_low;; ++w[0]) {
+                visit(partial, w);
+                if (w[0] == fast_high) break;
+                for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][fast];
+            }
+            for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][fast] * (fast_high - fast_low);
+            w[0] = fast_low;
+            int d = 1;
+            for (; d < n; ++d) {
+                moved(d, w[d]);
+                if (w[d] < box.high[dims[d]]) break;
+                for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][dims[d]] * (w[d] - box.low[dims[d]]);
                 w[d] = box.low[dims[d]];
             }
             if (d == n) return;
             ++w[d];
-            partial += coef[dims[d]];
+            for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]];
         }
     }
 };

@@ -1,9 +1,9 @@
 // The first place alone, over every setting of a box of priorities,
 // without visiting each setting: the box is split until in each part one
-// object is first throughout (counted whole), two share it (counted from
-// the partial sums of the two halves of the criteria) or the part is
-// small enough to try point by point. Exact, ties included: an earlier
-// position wins a tie.
+// object is first throughout (counted whole), two or three share it
+// (counted from the partial sums of the two halves of the criteria) or
+// the part is small enough to try point by point. Exact, ties included:
+// an earlier position wins a tie.
 #pragma once
 
 #include <cstdint>
