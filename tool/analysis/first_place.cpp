@@ -256,6 +256,20 @@ private:
         }
     }
 
+    // The criteria where the candidates differ, in order, and the number
+    // of settings of the others, where every candidate scores alike.
+    uint64_t criteria_that_differ(const Box& box, const bool differs[MAX_CRITERIA], int order[MAX_CRITERIA],
+                                  int& n_differ) const {
+        uint64_t same_points = 1;
+        for (int k = 0; k < s_.criteria; ++k) {
+            if (differs[k])
+                order[n_differ++] = k;
+            else
+                same_points *= uint64_t(length_of(box, k));
+        }
+        return same_points;
+    }
+
     // Objects a before b, the only two that can be first: a is first
     // where sum of c_k w_k >= 0, c = a's ratings less b's. The criteria
     // where they differ are cut into two halves; each half's settings are
@@ -264,16 +278,12 @@ private:
     void settle_two(const Box& box, uint64_t points, int a, int b) {
         int coef[MAX_CRITERIA];
         bool differs[MAX_CRITERIA];
-        uint64_t same_points = 1;  // settings of the criteria where a and b agree
-        int order[MAX_CRITERIA], n_differ = 0;
         for (int k = 0; k < s_.criteria; ++k) {
             coef[k] = s_.rating[a][k] - s_.rating[b][k];
             differs[k] = coef[k] != 0;
-            if (differs[k])
-                order[n_differ++] = k;
-            else
-                same_points *= uint64_t(length_of(box, k));
         }
+        int order[MAX_CRITERIA], n_differ = 0;
+        const uint64_t same_points = criteria_that_differ(box, differs, order, n_differ);
         int half_dims[2][MAX_CRITERIA], half_n[2];
         split_in_halves(box, order, n_differ, half_dims, half_n);
         // a is first where the partial sums of the halves add up to 0 or
@@ -313,19 +323,15 @@ private:
     // where halving the box costs less.
     bool settle_three(const Box& box, uint64_t points, int a, int b, int c) {
         int coef[2][2][MAX_CRITERIA];  // by region (a's, b's), the rows
-        int order[MAX_CRITERIA], n_differ = 0;
         bool differs[MAX_CRITERIA];
-        uint64_t same_points = 1;
         for (int k = 0; k < s_.criteria; ++k) {
             const int ra = s_.rating[a][k], rb = s_.rating[b][k], rc = s_.rating[c][k];
             coef[0][0][k] = ra - rb, coef[0][1][k] = ra - rc;
             coef[1][0][k] = rb - ra, coef[1][1][k] = rb - rc;
             differs[k] = ra != rb || ra != rc;
-            if (differs[k])
-                order[n_differ++] = k;
-            else
-                same_points *= uint64_t(length_of(box, k));
         }
+        int order[MAX_CRITERIA], n_differ = 0;
+        const uint64_t same_points = criteria_that_differ(box, differs, order, n_differ);
         int half_dims[2][MAX_CRITERIA], half_n[2];
         split_in_halves(box, order, n_differ, half_dims, half_n);
         Grid grid[2][2];  // by region, by half
