@@ -85,6 +85,15 @@ public:
     // Drops every candidate that a rival beats, or ties from before it,
     // throughout the box.
     void keep_undominated(const Box& box, const Candidates& all, Candidates& kept) const {
+        drop_beaten(all, kept, [&](int i, int j) { return least_lead(box, j, i); });
+    }
+
+private:
+    // The candidates of `all` that no rival beats, or ties from before
+    // them, throughout the box; least(i, j) is the least of
+    // score_j - score_i there.
+    template <class Least>
+    static void drop_beaten(const Candidates& all, Candidates& kept, Least least) {
         kept.n = 0;
         for (int a = 0; a < all.n; ++a) {
             const int i = all.position[a];
@@ -92,14 +101,13 @@ public:
             for (int b = 0; b < all.n && !beaten; ++b) {
                 const int j = all.position[b];
                 if (j == i) continue;
-                const int least = least_lead(box, j, i);
-                beaten = least > 0 || (least == 0 && j < i);
+                const int lead = least(i, j);
+                beaten = lead > 0 || (lead == 0 && j < i);
             }
             if (!beaten) kept.position[kept.n++] = i;
         }
     }
 
-private:
     // least[i][j]: the least of score_j - score_i over the box, for the
     // candidates. A part differs from its box in one end of one range, so
     // only the terms of that criterion change.
@@ -109,17 +117,7 @@ private:
 
     void solve(const Box& box, const Candidates& all, const Leads& leads) {
         Candidates c;
-        c.n = 0;
-        for (int a = 0; a < all.n; ++a) {
-            const int i = all.position[a];
-            bool beaten = false;
-            for (int b = 0; b < all.n && !beaten; ++b) {
-                const int j = all.position[b];
-                const int least = leads.least[i][j];
-                beaten = j != i && (least > 0 || (least == 0 && j < i));
-            }
-            if (!beaten) c.position[c.n++] = i;
-        }
+        drop_beaten(all, c, [&](int i, int j) { return leads.least[i][j]; });
         if (c.n == 1) return add_whole(box, c.position[0]);
         const uint64_t points = points_of(box, s_.criteria);
         if (c.n == 2 && points > SMALL_BOX) return settle_two(box, points, c.position[0], c.position[1]);
