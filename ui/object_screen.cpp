@@ -95,7 +95,10 @@ void object_screen() {
     while (running) {
         note_tables_at_rest();
         show_object(selection);
-        const uint8_t key = read_key();
+        uint8_t key = read_key();
+        // Other keys change nothing here: a long paste of letters neither
+        // copies the tables nor redraws the card once a letter.
+        while (key != EXTENDED_KEY && key != ENTER_KEY && key != ESC_KEY) key = read_key();
         if (key == EXTENDED_KEY) {
             switch (read_key()) {
                 case SCAN_UP:
