@@ -1,5 +1,6 @@
 """Speed of `siftsort-tool stability` beside two NumPy yardsticks, run from
-bench/bench.py (or alone: python3 bench/stability_bench.py [BUILD_DIR]).
+bench/bench.py (or alone: python3 bench/stability_bench.py [BUILD_DIR]
+[--cpu N], N a core for every one-thread run, the yardsticks' too).
 
 Three data files, ten criteria and twenty objects each:
 - the bench file: priorities of 3 to 7 in size (2 steps either way give
@@ -12,7 +13,8 @@ Measured, each at least 5 times (min / median / max): the full table
 within 2 on one thread, by the tool and by both yardsticks
 (bench/stability_numpy.py, every setting's priorities multiplied out, and
 bench/stability_numpy_halves.py, the two halves of the criteria tabulated
-apart and added by broadcasting), whose counts must equal the tool's; the
+apart and added by broadcasting; the tool and this fair one in turn, run
+after run), whose counts must equal the tool's; the
 whole space (--within 8) on every core; the first place alone
 (--first) over the whole space on one thread and on every core; peak
 memory at several D; inside one process (bench/stability_kernels.cpp),
@@ -93,17 +95,35 @@ def runs_of(argv, work, runs=RUNS):
     return [r[0] for r in results], max(r[1] for r in results), results[0][2]
 
 
+def yardstick_run(script, data, pinned=()):
+    """Seconds of one NumPy count within 2, and its counts."""
+    result = subprocess.run([*pinned, NUMPY_PYTHON, os.path.join(ROOT, "bench", script), data, "--within", "2"],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise SystemExit(f"bench: {script} failed (is python3-numpy installed?)\n" + result.stderr)
+    out = json.loads(result.stdout)
+    return out["seconds"], out["counts"]
+
+
 def yardstick(script, data, runs):
     seconds, counts = [], None
     for _ in range(runs):
-        result = subprocess.run([NUMPY_PYTHON, os.path.join(ROOT, "bench", script), data, "--within", "2"],
-                                capture_output=True, text=True)
-        if result.returncode != 0:
-            raise SystemExit(f"bench: {script} failed (is python3-numpy installed?)\n" + result.stderr)
-        out = json.loads(result.stdout)
-        seconds.append(out["seconds"])
-        counts = out["counts"]
+        taken, counts = yardstick_run(script, data)
+        seconds.append(taken)
     return seconds, counts
+
+
+def side_by_side(argv, script, data, work, pinned, runs=RUNS):
+    """The tool and a yardstick in turn, run after run, so that whatever
+    else the machine does in those seconds weighs on both alike. Returns
+    the tool's seconds, peak KiB and first output, and the yardstick's
+    seconds and counts."""
+    tool_runs, seconds, counts = [], [], None
+    for _ in range(runs):
+        tool_runs.append(timed([*pinned, *argv], work))
+        taken, counts = yardstick_run(script, data, pinned)
+        seconds.append(taken)
+    return [r[0] for r in tool_runs], max(r[1] for r in tool_runs), tool_runs[0][2], seconds, counts
 
 
 def build_kernel_timer(build_dir, work):
@@ -155,7 +175,7 @@ def instructions_per_setting(tool, data, settings):
     return (runs[2] - runs[0]) / (settings - 1), how
 
 
-def run(build_dir, work):
+def run(build_dir, work, cpu=None):
     tool = os.path.join(build_dir, "tool", "siftsort-tool")
     if not os.access(tool, os.X_OK):
         raise SystemExit(f"bench: {tool} is missing; build it first")
@@ -164,6 +184,8 @@ def run(build_dir, work):
     write_contested_file(files["contested"])
     write_level_file(files["level"])
     cores = os.cpu_count() or 1
+    # One-thread runs on one named core, where the machine's cores differ.
+    pinned = ["taskset", "-c", str(cpu)] if cpu is not None else []
     timer = build_kernel_timer(build_dir, work)
     load_before = os.getloadavg()[0]
     rows = []  # measure, file, min / median / max or value, target, met
@@ -175,11 +197,11 @@ def run(build_dir, work):
     for name in ("bench", "contested"):
         data = files[name]
         base = [tool, "stability", data, "--format", "json"]
-        near, near_mem, near_out = runs_of(base + ["--within", "2", "--jobs", "1"], work)
+        near, near_mem, near_out, halves, halves_counts = side_by_side(
+            base + ["--within", "2", "--jobs", "1"], "stability_numpy_halves.py", data, work, pinned)
         tool_counts = [o["rank_settings"] for o in json.loads(near_out)["objects"]]
         settings = json.loads(near_out)["settings"]
         plain, plain_counts = yardstick("stability_numpy.py", data, 3)
-        halves, halves_counts = yardstick("stability_numpy_halves.py", data, RUNS)
         same = plain_counts == tool_counts and halves_counts == tool_counts
         add("+-2 full table, one thread (s)", name, spread_text(near))
         add("  NumPy, every setting multiplied out (s)", name, spread_text(plain, 2))
@@ -189,7 +211,7 @@ def run(build_dir, work):
         add("  speed-up over the halves, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
         add("  speed-up over the halves, best against best", name, f"{min(halves) / min(near):.0f} x")
 
-        inside = json.loads(subprocess.run([timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
+        inside = json.loads(subprocess.run([*pinned, timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
                                            check=True).stdout)
         ghz.append(inside["ghz"])
         firsts = {tuple(b["first"]) for b in inside["builds"]}
@@ -210,7 +232,7 @@ def run(build_dir, work):
     targets = {"bench": 0.3, "contested": 2.0, "level": 0.05}
     for name, data in files.items():
         base = [tool, "stability", data, "--format", "json", "--first", "--within", "8"]
-        one, one_mem, _ = runs_of(base + ["--jobs", "1"], work)
+        one, one_mem, _ = runs_of(pinned + base + ["--jobs", "1"], work)
         add("whole space, first place, one thread (s)", name, spread_text(one), f"<= {targets[name]} s",
             min(one) <= targets[name])
         many, _, _ = runs_of(base + ["--jobs", str(cores)], work)
@@ -231,5 +253,10 @@ def run(build_dir, work):
 
 
 if __name__ == "__main__":
+    import argparse
+    parser = argparse.ArgumentParser(description="siftsort-tool stability beside NumPy")
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--cpu", type=int, help="run the one-thread counts, tool and NumPy alike, on this core")
+    args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
-        run(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"), scratch)
+        run(args.build, scratch, args.cpu)
