@@ -264,6 +264,24 @@ TEST(Stability, EveryRankAndEveryObjectAddsUpToTheSettings) {
     }
 }
 
+// An order that no setting changes, over a space whose chunks hold far
+// more than 65535 settings each on two threads: every pair of objects keeps
+// its ranks, so one cell of the walk's counts takes a third of each chunk.
+TEST(Stability, CountsPastSixteenBitsInOneChunk) {
+    clear_tables();
+    for (int k = 0; k < 8; ++k) add_criterion(numbered_name('C', k), 5);
+    for (int j = 0; j < 5; ++j) add_object(numbered_name('O', j), std::vector<int>(8, 5 - j));
+    score_and_sort();
+    for (const StabilityKernel kernel : stability_kernels()) {
+        const Stability s = stability_of(8, 2, kernel);
+        ASSERT_EQ(s.settings, 43046721u);  // 9^8
+        for (int i = 0; i < 5; ++i)
+            for (int r = 0; r < 5; ++r)
+                EXPECT_EQ(s.count[i][r], i == r ? s.settings : 0)
+                    << kernel_name(kernel) << ", object " << i << " rank " << r + 1;
+    }
+}
+
 TEST(Stability, StopFlagEndsTheRun) {
     std::mt19937 random(5);
     build_random(random, MAX_CRITERIA, MAX_OBJECTS, 0);
