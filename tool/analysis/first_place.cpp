@@ -36,6 +36,13 @@ constexpr uint64_t TRIED_WORK = 256;
 // costs a few instructions, halving the box far more.
 constexpr uint64_t GRID_CELLS = 1 << 14;
 constexpr uint64_t GRID_CELLS_A_SETTING = 4;
+// Boxes of up to 6 candidates are halved where the parts keep the fewest:
+// near the end the fewer there are the cheaper a part is settled, while
+// with more the weighing of contests alone halves as well, for less.
+constexpr int LOOK_AHEAD = 6;
+
+// The criteria rounded up to whole vectors of four, for loops over all.
+constexpr int LANES = (MAX_CRITERIA + 3) / 4 * 4;
 
 int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
 
@@ -148,10 +155,12 @@ private:
         solve(part, c, next);
     }
 
-    // The range to halve: the one that narrows the candidates' undecided
-    // contests most, each contest (the range of one pair's score
-    // difference over the box) weighed by the inverse cube of its width,
-    // so that the nearly settled ones count most.
+    // The range to halve: the one whose halves leave the fewest
+    // candidates between them, which settles parts sooner; among equals,
+    // the one that narrows the candidates' undecided contests most, each
+    // contest (the range of one pair's score difference over the box)
+    // weighed by the inverse cube of its width, so that the nearly
+    // settled ones count most.
     int criterion_to_split(const Box& box, const Candidates& c, const Leads& leads) const {
         double weight[MAX_CRITERIA] = {};
         for (int a = 0; a < c.n; ++a)
@@ -163,10 +172,51 @@ private:
                 for (int k = 0; k < s_.criteria; ++k)
                     weight[k] += std::abs(s_.rating[j][k] - s_.rating[i][k]) * (length_of(box, k) - 1) * scale;
             }
+        int left[LANES] = {};
+        if (c.n <= LOOK_AHEAD) left_after_split(box, c, leads, left);
         int best = -1;
-        for (int k = 0; k < s_.criteria; ++k)
-            if (length_of(box, k) > 1 && (best < 0 || weight[k] > weight[best])) best = k;
+        for (int k = 0; k < s_.criteria; ++k) {
+            if (length_of(box, k) == 1) continue;
+            if (best < 0 || left[k] < left[best] || (left[k] == left[best] && weight[k] > weight[best])) best = k;
+        }
         return best;
+    }
+
+    // For every range, the candidates left in the two parts if it were
+    // halved. Halving moves one end of the range, which moves a pair's
+    // least lead by the rival's rating times that move less the
+    // candidate's, where the difference helps the rival. The candidates
+    // are all unbeaten over the box, so a pair beats in a part exactly
+    // where that move exceeds what the candidate has in hand. Each pair
+    // runs over every criterion the tables can hold, those unused moving
+    // by 0, so that the loop has a fixed length.
+    void left_after_split(const Box& box, const Candidates& c, const Leads& leads, int* left) const {
+        int down[LANES] = {}, up[LANES] = {};
+        for (int k = 0; k < s_.criteria; ++k) {
+            const int middle = box.low[k] + length_of(box, k) / 2;
+            down[k] = middle - 1 - box.high[k];  // the lower part's high end moves down by this
+            up[k] = middle - box.low[k];         // the upper part's low end moves up by this
+        }
+        int moved_low[MAX_OBJECTS][LANES] = {}, moved_high[MAX_OBJECTS][LANES] = {};
+        for (int a = 0; a < c.n; ++a) {
+            const int* const row = s_.rating[c.position[a]];
+            for (int k = 0; k < MAX_CRITERIA; ++k) moved_low[a][k] = row[k] * down[k], moved_high[a][k] = row[k] * up[k];
+        }
+        for (int k = 0; k < LANES; ++k) left[k] = 2 * c.n;
+        for (int a = 0; a < c.n; ++a) {
+            const int i = c.position[a];
+            int beaten_low[LANES] = {}, beaten_high[LANES] = {};
+            for (int b = 0; b < c.n; ++b) {
+                const int j = c.position[b];
+                if (j == i) continue;
+                const int in_hand = -(leads.least[i][j] + (j < i));  // at least 0
+                for (int k = 0; k < LANES; ++k) {
+                    beaten_low[k] |= moved_low[b][k] - moved_low[a][k] > in_hand;
+                    beaten_high[k] |= moved_high[b][k] - moved_high[a][k] > in_hand;
+                }
+            }
+            for (int k = 0; k < LANES; ++k) left[k] -= beaten_low[k] + beaten_high[k];
+        }
     }
 
     const SettingSpace& s_;
