@@ -96,7 +96,7 @@ bool fail_lookup(int error) {
 // A failure once the old file has been partly overwritten in place.
 bool fail_in_place(int error) {
     std::snprintf(failure_text, sizeof failure_text,
-                  "%s; the file was being rewritten in place and may now be incomplete", errno_reason(error));
+                  "%.120s; the file was being rewritten in place and may now be incomplete", errno_reason(error));
     old_file_whole = false;
     return fail(failure_text);
 }
