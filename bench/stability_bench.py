@@ -13,8 +13,11 @@ Measured, each at least 5 times (min / median / max): the full table
 within 2 on one thread, by the tool and by both yardsticks
 (bench/stability_numpy.py, every setting's priorities multiplied out, and
 bench/stability_numpy_halves.py, the two halves of the criteria tabulated
-apart and added by broadcasting; the tool and this fair one in turn, run
-after run), whose counts must equal the tool's; the
+apart and added by broadcasting; the tool, this fair one and the count
+inside one process in turn, run after run), whose counts must equal the
+tool's: the yardsticks time their counting alone, so the tool is started
+directly (not through GNU time or taskset, which would add their own
+starts) and is also set beside them by its count inside one process; the
 whole space (--within 8) on every core; the first place alone
 (--first) over the whole space on one thread and on every core; peak
 memory at several D; inside one process (bench/stability_kernels.cpp),
@@ -23,6 +26,7 @@ dependent adds, for cycles per setting; instructions per setting from
 `perf stat` where the machine has counters, else from callgrind (which
 hides AVX-512, so it counts the AVX2 build).
 """
+import contextlib
 import json
 import os
 import random
@@ -66,20 +70,43 @@ def write_level_file(path):
     write_tables(path, CONTESTED, [[3] * len(CONTESTED) for _ in range(OBJECTS)])
 
 
-def timed(argv, work):
-    """Wall seconds, peak resident KiB and standard output of one run. GNU
-    time reports the peak: the rusage of a child forked from this Python
-    process would count the Python process too."""
-    report = os.path.join(work, "time")
+@contextlib.contextmanager
+def on_cores(cores):
+    """This process, and every program it starts meanwhile, on these cores
+    (None: wherever the system puts them). Setting it here, rather than by
+    starting taskset, keeps one more program's start out of the times."""
+    if cores is None:
+        yield
+        return
+    before = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, cores)
+    try:
+        yield
+    finally:
+        os.sched_setaffinity(0, before)
+
+
+def timed(argv):
+    """Wall seconds and standard output of one run, started directly: the
+    NumPy yardsticks time their counting alone, so the tool's figure should
+    carry no other program's start either."""
     started = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, *argv], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL)
+    result = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - started
     if result.returncode != 0:
         raise SystemExit(f"bench: {' '.join(argv)} failed")
+    return seconds, result.stdout
+
+
+def peak_kib(argv, work):
+    """Peak resident KiB of one run, from GNU time: the rusage of a child
+    forked from this Python process would count the Python process too."""
+    report = os.path.join(work, "time")
+    if subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, *argv], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        raise SystemExit(f"bench: {' '.join(argv)} failed")
     with open(report) as f:
-        peak = int(f.read().split()[-1])
-    return seconds, peak, result.stdout
+        return int(f.read().split()[-1])
 
 
 def spread(values):
@@ -90,15 +117,19 @@ def spread_text(values, digits=3):
     return " / ".join(f"{v:.{digits}f}" for v in spread(values))
 
 
-def runs_of(argv, work, runs=RUNS):
-    results = [timed(argv, work) for _ in range(runs)]
-    return [r[0] for r in results], max(r[1] for r in results), results[0][2]
+def runs_of(argv, work, cores=None, runs=RUNS):
+    """Seconds of each run, the peak KiB of one more and the first output."""
+    with on_cores(cores):
+        results = [timed(argv) for _ in range(runs)]
+        peak = peak_kib(argv, work)
+    return [r[0] for r in results], peak, results[0][1]
 
 
-def yardstick_run(script, data, pinned=()):
+def yardstick_run(script, data, cores=None):
     """Seconds of one NumPy count within 2, and its counts."""
-    result = subprocess.run([*pinned, NUMPY_PYTHON, os.path.join(ROOT, "bench", script), data, "--within", "2"],
-                            capture_output=True, text=True)
+    with on_cores(cores):
+        result = subprocess.run([NUMPY_PYTHON, os.path.join(ROOT, "bench", script), data, "--within", "2"],
+                                capture_output=True, text=True)
     if result.returncode != 0:
         raise SystemExit(f"bench: {script} failed (is python3-numpy installed?)\n" + result.stderr)
     out = json.loads(result.stdout)
@@ -113,17 +144,29 @@ def yardstick(script, data, runs):
     return seconds, counts
 
 
-def side_by_side(argv, script, data, work, pinned, runs=RUNS):
-    """The tool and a yardstick in turn, run after run, so that whatever
-    else the machine does in those seconds weighs on both alike. Returns
-    the tool's seconds, peak KiB and first output, and the yardstick's
-    seconds and counts."""
-    tool_runs, seconds, counts = [], [], None
+def counted_inside(timer, data, cores=None):
+    """Seconds of one count within 2 on one thread inside the kernel
+    timer's process, by the build the tool would choose (the last)."""
+    with on_cores(cores):
+        out = subprocess.run([timer, data, "2", "1", "1", "fast"], capture_output=True, text=True, check=True).stdout
+    return json.loads(out)["builds"][-1]["seconds"][0]
+
+
+def side_by_side(argv, script, data, timer, work, cores, runs=RUNS):
+    """The tool, a yardstick and the count inside one process in turn, run
+    after run, so that whatever else the machine does in those seconds
+    weighs on all alike. Returns the tool's seconds, peak KiB and first
+    output, the yardstick's seconds and counts, and the seconds inside."""
+    tool_runs, seconds, inside, counts = [], [], [], None
     for _ in range(runs):
-        tool_runs.append(timed([*pinned, *argv], work))
-        taken, counts = yardstick_run(script, data, pinned)
+        with on_cores(cores):
+            tool_runs.append(timed(argv))
+        taken, counts = yardstick_run(script, data, cores)
         seconds.append(taken)
-    return [r[0] for r in tool_runs], max(r[1] for r in tool_runs), tool_runs[0][2], seconds, counts
+        inside.append(counted_inside(timer, data, cores))
+    with on_cores(cores):
+        peak = peak_kib(argv, work)
+    return [r[0] for r in tool_runs], peak, tool_runs[0][1], seconds, counts, inside
 
 
 def build_kernel_timer(build_dir, work):
@@ -185,7 +228,7 @@ def run(build_dir, work, cpu=None):
     write_level_file(files["level"])
     cores = os.cpu_count() or 1
     # One-thread runs on one named core, where the machine's cores differ.
-    pinned = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    pinned = {cpu} if cpu is not None else None
     timer = build_kernel_timer(build_dir, work)
     load_before = os.getloadavg()[0]
     rows = []  # measure, file, min / median / max or value, target, met
@@ -197,8 +240,8 @@ def run(build_dir, work, cpu=None):
     for name in ("bench", "contested"):
         data = files[name]
         base = [tool, "stability", data, "--format", "json"]
-        near, near_mem, near_out, halves, halves_counts = side_by_side(
-            base + ["--within", "2", "--jobs", "1"], "stability_numpy_halves.py", data, work, pinned)
+        near, near_mem, near_out, halves, halves_counts, inside_near = side_by_side(
+            base + ["--within", "2", "--jobs", "1"], "stability_numpy_halves.py", data, timer, work, pinned)
         tool_counts = [o["rank_settings"] for o in json.loads(near_out)["objects"]]
         settings = json.loads(near_out)["settings"]
         plain, plain_counts = yardstick("stability_numpy.py", data, 3)
@@ -210,9 +253,15 @@ def run(build_dir, work, cpu=None):
         ratio = statistics.median(halves) / statistics.median(near)
         add("  speed-up over the halves, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
         add("  speed-up over the halves, best against best", name, f"{min(halves) / min(near):.0f} x")
+        # The yardstick's seconds leave out its start and the reading of
+        # the file; so does the count inside one process.
+        add("  counting alone, inside one process (s)", name, spread_text(inside_near, 4))
+        ratio = statistics.median(halves) / statistics.median(inside_near)
+        add("  speed-up over the halves, counting alone, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
 
-        inside = json.loads(subprocess.run([*pinned, timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
-                                           check=True).stdout)
+        with on_cores(pinned):
+            inside = json.loads(subprocess.run([timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
+                                               check=True).stdout)
         ghz.append(inside["ghz"])
         firsts = {tuple(b["first"]) for b in inside["builds"]}
         add("  every build's first place agrees", name, "yes" if len(firsts) == 1 else "NO", "yes", len(firsts) == 1)
@@ -232,14 +281,14 @@ def run(build_dir, work, cpu=None):
     targets = {"bench": 0.3, "contested": 2.0, "level": 0.05}
     for name, data in files.items():
         base = [tool, "stability", data, "--format", "json", "--first", "--within", "8"]
-        one, one_mem, _ = runs_of(pinned + base + ["--jobs", "1"], work)
+        one, one_mem, _ = runs_of(base + ["--jobs", "1"], work, pinned)
         add("whole space, first place, one thread (s)", name, spread_text(one), f"<= {targets[name]} s",
             min(one) <= targets[name])
         many, _, _ = runs_of(base + ["--jobs", str(cores)], work)
         target, met = ("<= 0.3 s", min(many) <= 0.3) if name == "contested" else ("", None)
         add(f"  on {cores} threads (s)", name, spread_text(many), target, met)
-        mems = [timed([tool, "stability", data, "--format", "json", "--first", "--within", str(d), "--jobs", "1"],
-                      work)[1] for d in (0, 2, 4, 8)]
+        mems = [peak_kib([tool, "stability", data, "--format", "json", "--first", "--within", str(d), "--jobs", "1"],
+                         work) for d in (0, 2, 4, 8)]
         add("  peak memory, within 0 / 2 / 4 / 8 (KiB)", name, " / ".join(map(str, mems)), "flat",
             max(mems) < 1.5 * min(mems))
 
