@@ -402,11 +402,21 @@ private:
             const int* const dims = half_dims[h];
             const int n = half_n[h];
             int64_t total[2] = {}, since[2][MAX_CRITERIA] = {}, sums[2][MAX_CRITERIA] = {};
-            walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int* w) {
-                const int64_t x = for_a.at_least(table_a, -partial[0], -partial[1]);
-                const int64_t y = for_b.at_least(table_b, 1 - partial[2], -partial[3]);  // b wins ties with c only
-                total[0] += x, total[1] += y;
-                if (n > 0) sums[0][0] += x * w[0], sums[1][0] += y * w[0];
+            int step[4] = {};
+            if (n > 0)
+                for (int r = 0; r < 4; ++r) step[r] = rows[r][dims[0]];
+            walk_rows<4>(box, rows, dims, n, [&](const int* partial, const int* w, int length) {
+                // Along the row each weight is added once and once times
+                // its place in the row, the first priority then added for all.
+                int s0 = -partial[0], s1 = -partial[1], s2 = 1 - partial[2], s3 = -partial[3];  // b wins ties with c only
+                int64_t x_all = 0, y_all = 0, x_on = 0, y_on = 0;
+                for (int i = 0; i < length; ++i) {
+                    const int64_t x = for_a.at_least(table_a, s0, s1), y = for_b.at_least(table_b, s2, s3);
+                    x_all += x, y_all += y, x_on += x * i, y_on += y * i;
+                    s0 -= step[0], s1 -= step[1], s2 -= step[2], s3 -= step[3];
+                }
+                total[0] += x_all, total[1] += y_all;
+                sums[0][0] += x_all * w[0] + x_on, sums[1][0] += y_all * w[0] + y_on;
             }, [&](int d, int value) {
                 for (int r = 0; r < 2; ++r) {
                     sums[r][d] += (total[r] - since[r][d]) * value;
@@ -483,19 +493,32 @@ private:
             for (size_t j = 0; j < w; ++j) table[i * w + j] += table[(i + 1) * w + j];
     }
 
-    // The criteria that differ, longest first, each to the half with
-    // fewer settings so far.
-    static void split_in_halves(const Box& box, int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
-        for (int i = 1; i < n; ++i)
-            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
-                std::swap(order[j], order[j - 1]);
-        uint64_t half_points[2] = {1, 1};
-        half_n[0] = half_n[1] = 0;
+    // The criteria that differ, longest first (equals in their order),
+    // each to the half with fewer settings so far. Each one's place in
+    // the sorted order is counted rather than found by swaps: the lengths
+    // are too alike for a sort's branches to be foreseen.
+    static void split_in_halves(const Box& box, const int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
+        int length[MAX_CRITERIA], sorted[MAX_CRITERIA];
+        for (int i = 0; i < n; ++i) length[i] = length_of(box, order[i]);
         for (int i = 0; i < n; ++i) {
-            const int h = half_points[0] <= half_points[1] ? 0 : 1;
-            half_dims[h][half_n[h]++] = order[i];
-            half_points[h] *= uint64_t(length_of(box, order[i]));
+            int place = 0;
+            for (int j = 0; j < n; ++j) place += int(length[j] > length[i]) + int(length[j] == length[i] && j < i);
+            sorted[place] = i;
         }
+        uint64_t points0 = 1, points1 = 1;
+        int n0 = 0, n1 = 0;
+        for (int i = 0; i < n; ++i) {
+            const int k = order[sorted[i]];
+            const uint64_t length_k = uint64_t(length[sorted[i]]);
+            if (points0 <= points1) {
+                half_dims[0][n0++] = k;
+                points0 *= length_k;
+            } else {
+                half_dims[1][n1++] = k;
+                points1 *= length_k;
+            }
+        }
+        half_n[0] = n0, half_n[1] = n1;
     }
 
     // A region's priority sums over the whole box (mine) from its
@@ -567,22 +590,39 @@ private:
     template <int ROWS, class Visit, class Moved = void (*)(int, int)>
     static void walk_settings(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Visit visit,
                               Moved moved = [](int, int) {}) {
-        int w[MAX_CRITERIA];
+        int step[ROWS] = {};
+        if (n > 0)
+            for (int r = 0; r < ROWS; ++r) step[r] = coef[r][dims[0]];
+        walk_rows<ROWS>(box, coef, dims, n, [&](const int* start, const int* w, int length) {
+            int partial[ROWS], at[1] = {w[0]};
+            for (int r = 0; r < ROWS; ++r) partial[r] = start[r];
+            for (;; ++at[0]) {
+                visit(partial, at);
+                if (--length == 0) break;
+                for (int r = 0; r < ROWS; ++r) partial[r] += step[r];
+            }
+        }, moved);
+    }
+
+    // As walk_settings, a row at a time: row(partial sums, priorities,
+    // length) for each setting of the slower criteria, where the first
+    // criterion then takes `length` values from w[0] up, each adding its
+    // coefficient to the partial sums. Callers keep a row's totals in
+    // registers and add them up once a row. Without criteria the one
+    // setting is a row of 1 with w[0] = 0.
+    template <int ROWS, class Row, class Moved = void (*)(int, int)>
+    static void walk_rows(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Row row,
+                          Moved moved = [](int, int) {}) {
+        int w[MAX_CRITERIA] = {};
         int partial[ROWS] = {};
         for (int d = 0; d < n; ++d) {
             w[d] = box.low[dims[d]];
             for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]] * w[d];
         }
-        if (n == 0) return visit(partial, w);
-        const int fast = dims[0], fast_low = box.low[fast], fast_high = box.high[fast];
+        if (n == 0) return row(partial, w, 1);
+        const int length = length_of(box, dims[0]);
         for (;;) {
-            for (w[0] = fast_low;; ++w[0]) {
-                visit(partial, w);
-                if (w[0] == fast_high) break;
-                for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][fast];
-            }
-            for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][fast] * (fast_high - fast_low);
-            w[0] = fast_low;
+            row(partial, w, length);
             int d = 1;
             for (; d < n; ++d) {
                 moved(d, w[d]);
