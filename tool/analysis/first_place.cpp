@@ -197,25 +197,25 @@ private:
             down[k] = middle - 1 - box.high[k];  // the lower part's high end moves down by this
             up[k] = middle - box.low[k];         // the upper part's low end moves up by this
         }
-        int moved_low[MAX_OBJECTS][LANES] = {}, moved_high[MAX_OBJECTS][LANES] = {};
+        // By candidate: the lower parts' moves in the first LANES, the
+        // upper parts' in the next, so that one loop weighs both.
+        int moved[LOOK_AHEAD][2 * LANES];
         for (int a = 0; a < c.n; ++a) {
             const int* const row = s_.rating[c.position[a]];
-            for (int k = 0; k < MAX_CRITERIA; ++k) moved_low[a][k] = row[k] * down[k], moved_high[a][k] = row[k] * up[k];
+            for (int k = 0; k < MAX_CRITERIA; ++k) moved[a][k] = row[k] * down[k], moved[a][LANES + k] = row[k] * up[k];
+            for (int k = MAX_CRITERIA; k < LANES; ++k) moved[a][k] = moved[a][LANES + k] = 0;
         }
         for (int k = 0; k < LANES; ++k) left[k] = 2 * c.n;
         for (int a = 0; a < c.n; ++a) {
             const int i = c.position[a];
-            int beaten_low[LANES] = {}, beaten_high[LANES] = {};
+            int beaten[2 * LANES] = {};
             for (int b = 0; b < c.n; ++b) {
                 const int j = c.position[b];
                 if (j == i) continue;
                 const int in_hand = -(leads.least[i][j] + (j < i));  // at least 0
-                for (int k = 0; k < LANES; ++k) {
-                    beaten_low[k] |= moved_low[b][k] - moved_low[a][k] > in_hand;
-                    beaten_high[k] |= moved_high[b][k] - moved_high[a][k] > in_hand;
-                }
+                for (int k = 0; k < 2 * LANES; ++k) beaten[k] |= moved[b][k] - moved[a][k] > in_hand;
             }
-            for (int k = 0; k < LANES; ++k) left[k] -= beaten_low[k] + beaten_high[k];
+            for (int k = 0; k < LANES; ++k) left[k] -= beaten[k] + beaten[LANES + k];
         }
     }
 
@@ -263,9 +263,15 @@ private:
             for (int d = 0; d < digits; ++d) step[d][a] = s_.rating[c.position[a]][digit[d]];
         }
         for (int d = 0; d < digits; ++d) w[d] = box.low[digit[d]];
-        int64_t count[MAX_OBJECTS] = {};
-        int64_t since[MAX_CRITERIA][MAX_OBJECTS] = {};  // by digit: count at its last move
-        int64_t sum[MAX_OBJECTS][MAX_CRITERIA] = {};    // by digit
+        // Only the candidates' and digits' part is cleared: the boxes are
+        // small, and clearing the whole tables cost as much as the trying.
+        int64_t count[MAX_OBJECTS];
+        int64_t since[MAX_CRITERIA][MAX_OBJECTS];  // by digit: count at its last move
+        int64_t sum[MAX_OBJECTS][MAX_CRITERIA];    // by digit
+        for (int a = 0; a < n; ++a) {
+            count[a] = 0;
+            for (int d = 0; d < digits; ++d) since[d][a] = 0, sum[a][d] = 0;
+        }
         const int fast_low = box.low[digit[0]], fast_high = box.high[digit[0]];
         const int fast_turns = fast_high - fast_low;
         for (;;) {
