@@ -432,16 +432,15 @@ private:
         const uint64_t same_points = criteria_that_differ(box, differs, order, n_differ);
         int half_dims[2][MAX_CRITERIA], half_n[2];
         split_in_halves(box, order, n_differ, half_dims, half_n);
-        Grid grid[2][2];  // by region, by half
-        uint64_t cells = 0;
-        for (int r = 0; r < 2; ++r)
-            for (int h = 0; h < 2; ++h) {
-                grid[r][h] = grid_of(box, coef[r], half_dims[h], half_n[h]);
-                cells += grid[r][h].cells();
-            }
-        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
         // Both regions at once: the four rows give a's partial sums, then b's.
         const int (*rows)[MAX_CRITERIA] = coef[0];
+        Grid grid[2][2];  // by region, by half
+        uint64_t cells = 0;
+        for (int h = 0; h < 2; ++h) {
+            grids_of(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h]);
+            cells += grid[0][h].cells() + grid[1][h].cells();
+        }
+        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
         for (int h = 0; h < 2; ++h) fill_grids(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h], grid_[h]);
         int64_t wins[2] = {}, sum_of[2][MAX_CRITERIA] = {};
         for (int h = 0; h < 2; ++h) {
@@ -503,19 +502,21 @@ private:
         }
     };
 
-    static Grid grid_of(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n) {
-        Grid g;
-        int most0 = 0, most1 = 0;
+    // A half's grids for both regions, from one pass over its criteria:
+    // b's first row is a's negated (r_b - r_a), so its range is a's turned.
+    static void grids_of(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, Grid& for_a,
+                         Grid& for_b) {
+        int least[3] = {}, most[3] = {};  // rows 0, 1 and 3
         for (int d = 0; d < n; ++d) {
-            const int k = dims[d];
-            g.low0 += std::min(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
-            most0 += std::max(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
-            g.low1 += std::min(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
-            most1 += std::max(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+            const int k = dims[d], low = box.low[k], high = box.high[k];
+            for (int r = 0; r < 3; ++r) {
+                const int c = rows[r == 2 ? 3 : r][k];
+                least[r] += std::min(c * low, c * high);
+                most[r] += std::max(c * low, c * high);
+            }
         }
-        g.size0 = most0 - g.low0 + 1;
-        g.size1 = most1 - g.low1 + 1;
-        return g;
+        for_a = Grid{least[0], most[0] - least[0] + 1, least[1], most[1] - least[1] + 1};
+        for_b = Grid{-most[0], most[0] - least[0] + 1, least[2], most[2] - least[2] + 1};
     }
 
     // a's grid then b's in one table, from one walk over the half: rows
