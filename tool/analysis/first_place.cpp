@@ -189,7 +189,7 @@ private:
             for (int b = 0; b < c.n; ++b) {
                 const int i = c.position[a], j = c.position[b];
                 const int d = s_.rating[j][k] - s_.rating[i][k];
-                next.least[i][j] = leads.least[i][j] + (d < 0 ? d * (part.high[k] - box.high[k]) : 0);
+                next.least[i][j] = leads.least[i][j] + std::min(d, 0) * (part.high[k] - box.high[k]);
             }
         solve(part, c, next);
         part.high[k] = box.high[k];
@@ -198,7 +198,7 @@ private:
             for (int b = 0; b < c.n; ++b) {
                 const int i = c.position[a], j = c.position[b];
                 const int d = s_.rating[j][k] - s_.rating[i][k];
-                next.least[i][j] = leads.least[i][j] + (d > 0 ? d * (middle - box.low[k]) : 0);
+                next.least[i][j] = leads.least[i][j] + std::max(d, 0) * (middle - box.low[k]);
             }
         solve(part, c, next);
     }
