@@ -8,10 +8,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 // A box is a range of signed priorities per criterion, none crossing 0.
 // Over a box every score difference is linear in the priorities, so its
 // least value is exact from the ends of each range: an object that some
@@ -48,50 +44,6 @@ constexpr int LOOK_AHEAD = 6;
 // The criteria rounded up to whole vectors of four, for loops over all.
 constexpr int LANES = (MAX_CRITERIA + 3) / 4 * 4;
 
-// The loops over lanes (first_place_lanes.inc), built for AVX-512 and
-// AVX2 as well as the baseline where the walk is, and chosen as the walk's
-// build is.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && !defined(STABILITY_BASELINE_ONLY)
-#define FIRST_PLACE_CHOOSES 1
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#include "tool/analysis/first_place_lanes.inc"
-}  // namespace avx2
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
-namespace avx512 {
-#define FIRST_PLACE_AVX512 1
-#include "tool/analysis/first_place_lanes.inc"
-#undef FIRST_PLACE_AVX512
-}  // namespace avx512
-#pragma GCC pop_options
-#endif
-
-namespace baseline {
-#include "tool/analysis/first_place_lanes.inc"
-}  // namespace baseline
-
-struct Lanes {
-    void (*count_left)(int n, const int (*moved)[2 * LANES], const int (*in_hand)[LOOK_AHEAD], int* left);
-    void (*sum_from_the_top)(int rows, int width, uint32_t* table);
-};
-
-// The build asked for, where this processor runs it; else the baseline.
-Lanes lanes_of(StabilityKernel kernel) {
-    const std::vector<StabilityKernel> here = stability_kernels();
-    if (kernel == StabilityKernel::best) kernel = here.back();
-    if (std::find(here.begin(), here.end(), kernel) == here.end()) kernel = StabilityKernel::baseline;
-    switch (kernel) {
-#ifdef FIRST_PLACE_CHOOSES
-    case StabilityKernel::avx2: return Lanes{avx2::count_left, avx2::sum_from_the_top};
-    case StabilityKernel::avx512: return Lanes{avx512::count_left, avx512::sum_from_the_top};
-#endif
-    default: return Lanes{baseline::count_left, baseline::sum_from_the_top};
-    }
-}
-
 int length_of(const Box& b, int k) { return b.high[k] - b.low[k] + 1; }
 
 uint64_t points_of(const Box& b, int c) {
@@ -126,7 +78,7 @@ int64_t value_sum(int low, int high) { return int64_t(low + high) * int64_t(high
 
 class Solver {
 public:
-    Solver(const SettingSpace& s, FirstPlace& tally, const Lanes& lanes) : s_(s), t_(tally), lanes_(lanes) {}
+    Solver(const SettingSpace& s, FirstPlace& tally) : s_(s), t_(tally) {}
 
     // Settles the box among these candidates.
     void solve(const Box& box, const Candidates& all) {
@@ -253,18 +205,22 @@ private:
             for (int k = 0; k < MAX_CRITERIA; ++k) moved[a][k] = row[k] * down[k], moved[a][LANES + k] = row[k] * up[k];
             for (int k = MAX_CRITERIA; k < LANES; ++k) moved[a][k] = moved[a][LANES + k] = 0;
         }
-        int in_hand[LOOK_AHEAD][LOOK_AHEAD];
-        for (int a = 0; a < c.n; ++a)
+        for (int k = 0; k < LANES; ++k) left[k] = 2 * c.n;
+        for (int a = 0; a < c.n; ++a) {
+            const int i = c.position[a];
+            int beaten[2 * LANES] = {};
             for (int b = 0; b < c.n; ++b) {
-                const int i = c.position[a], j = c.position[b];
-                in_hand[a][b] = -(leads.least[i][j] + (j < i));  // at least 0 for a rival
+                const int j = c.position[b];
+                if (j == i) continue;
+                const int in_hand = -(leads.least[i][j] + (j < i));  // at least 0
+                for (int k = 0; k < 2 * LANES; ++k) beaten[k] |= moved[b][k] - moved[a][k] > in_hand;
             }
-        lanes_.count_left(c.n, moved, in_hand, left);
+            for (int k = 0; k < LANES; ++k) left[k] -= beaten[k] + beaten[LANES + k];
+        }
     }
 
     const SettingSpace& s_;
     FirstPlace& t_;
-    const Lanes lanes_;
     // For settle_two, kept between calls: per half, by partial sum, its
     // settings with that partial sum or more.
     std::vector<int64_t> table_[2];
@@ -521,8 +477,8 @@ private:
 
     // a's grid then b's in one table, from one walk over the half: rows
     // 0 and 1 give a's partial sums, 2 and 3 b's.
-    void fill_grids(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, const Grid& for_a,
-                    const Grid& for_b, std::vector<uint32_t>& tables) const {
+    static void fill_grids(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, const Grid& for_a,
+                           const Grid& for_b, std::vector<uint32_t>& tables) {
         const size_t cells = size_t(for_a.cells() + for_b.cells());
         if (tables.size() < cells) tables.resize(cells);
         std::fill(tables.begin(), tables.begin() + ptrdiff_t(cells), 0);
@@ -532,8 +488,16 @@ private:
             ++table_a[size_t(partial[0] - for_a.low0) * size_t(for_a.size1) + size_t(partial[1] - for_a.low1)];
             ++table_b[size_t(partial[2] - for_b.low0) * size_t(for_b.size1) + size_t(partial[3] - for_b.low1)];
         });
-        lanes_.sum_from_the_top(for_a.size0, for_a.size1, table_a);
-        lanes_.sum_from_the_top(for_b.size0, for_b.size1, table_b);
+        sum_from_the_top(for_a, table_a);
+        sum_from_the_top(for_b, table_b);
+    }
+
+    static void sum_from_the_top(const Grid& g, uint32_t* table) {
+        const size_t w = size_t(g.size1);
+        for (size_t i = 0; i < size_t(g.size0); ++i)
+            for (size_t j = w - 1; j-- > 0;) table[i * w + j] += table[i * w + j + 1];
+        for (size_t i = size_t(g.size0) - 1; i-- > 0;)
+            for (size_t j = 0; j < w; ++j) table[i * w + j] += table[(i + 1) * w + j];
     }
 
     // The criteria that differ, longest first (equals in their order),
@@ -777,8 +741,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
     }
     if (space.objects == 0) return true;
     const int jobs = std::max(1, run.jobs);
-    const Lanes lanes = lanes_of(run.kernel);
-    Solver planner(space, result, lanes);
+    Solver planner(space, result);
     const std::vector<Work> parts = parts_of(space, jobs, planner);
     std::atomic<size_t> next{0};
     std::atomic<uint64_t> done{0};
@@ -786,7 +749,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
     std::mutex mutex;
     auto work = [&] {
         auto tally = std::make_unique<FirstPlace>();
-        Solver solver(space, *tally, lanes);
+        Solver solver(space, *tally);
         for (;;) {
             const size_t i = next.fetch_add(1);
             if (i >= parts.size()) break;

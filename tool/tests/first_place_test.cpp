@@ -1,13 +1,11 @@
 // The first place by subdivision against trying every setting of the box,
 // on boxes deep enough to be halved many times: contests among three and
 // more objects settled setting by setting, ties among them, ranges across
-// 0, a group's summed ratings, and threads, in every build of its lanes
-// that this processor runs.
+// 0, a group's summed ratings, and threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-#include <string>
 
 #include "tool/analysis/first_place.h"
 
@@ -49,20 +47,17 @@ Tried first_by_trying(const SettingSpace& space) {
 }
 
 void expect_same(const SettingSpace& space, const FirstPlace& want, const char* what, int trial) {
-    for (const StabilityKernel kernel : stability_kernels())
-        for (const int jobs : {1, 4}) {
-            FirstPlace got;
-            ASSERT_TRUE(compute_first_place(space, StabilityRun{jobs, nullptr, {}, kernel}, got));
-            const std::string where = std::string(what) + " " + std::to_string(trial) + ", " + kernel_name(kernel) +
-                                      ", jobs " + std::to_string(jobs);
-            ASSERT_EQ(got.settings, want.settings) << where;
-            for (int p = 0; p < space.objects; ++p) {
-                ASSERT_EQ(got.first[p], want.first[p]) << where << ", object " << p;
-                for (int k = 0; k < space.criteria; ++k)
-                    ASSERT_EQ(got.priority_sum[p][k], want.priority_sum[p][k])
-                        << where << ", object " << p << ", criterion " << k;
-            }
+    for (const int jobs : {1, 4}) {
+        FirstPlace got;
+        ASSERT_TRUE(compute_first_place(space, StabilityRun{jobs, nullptr, {}}, got));
+        ASSERT_EQ(got.settings, want.settings) << what << " " << trial << ", jobs " << jobs;
+        for (int p = 0; p < space.objects; ++p) {
+            ASSERT_EQ(got.first[p], want.first[p]) << what << " " << trial << ", jobs " << jobs << ", object " << p;
+            for (int k = 0; k < space.criteria; ++k)
+                ASSERT_EQ(got.priority_sum[p][k], want.priority_sum[p][k])
+                    << what << " " << trial << ", jobs " << jobs << ", object " << p << ", criterion " << k;
         }
+    }
 }
 
 // A range of 1 to 9 values of one sign, or across 0 (which it skips).
