@@ -411,8 +411,10 @@ private:
             if (n > 0)
                 for (int r = 0; r < 4; ++r) step[r] = rows[r][dims[0]];
             walk_rows<4>(box, rows, dims, n, [&](const int* partial, const int* w, int length) {
-                // Along the row each weight is added once and once times
-                // its place in the row, the first priority then added for all.
+                // Along the row the weights are added up, and again each
+                // times its place in the row: the row's sum of the first
+                // priority is then its first value times all the weight,
+                // plus that.
                 int s0 = -partial[0], s1 = -partial[1], s2 = 1 - partial[2], s3 = -partial[3];  // b wins ties with c only
                 int64_t x_all = 0, y_all = 0, x_on = 0, y_on = 0;
                 for (int i = 0; i < length; ++i) {
@@ -592,8 +594,8 @@ private:
 
     // Calls visit(partial sums, priorities) for every setting of a half's
     // criteria, the first varying fastest, with one partial sum for each
-    // of ROWS rows of coefficients; moved(d, old value) before a slower
-    // one moves or ends.
+    // of ROWS rows of coefficients; of the priorities only the first's is
+    // given. moved(d, old value) before a slower one moves or ends.
     template <int ROWS, class Visit, class Moved = void (*)(int, int)>
     static void walk_settings(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Visit visit,
                               Moved moved = [](int, int) {}) {
