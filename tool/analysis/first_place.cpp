@@ -141,7 +141,7 @@ private:
             for (int b = 0; b < c.n; ++b) {
                 const int i = c.position[a], j = c.position[b];
                 const int d = s_.rating[j][k] - s_.rating[i][k];
-                next.least[i][j] = leads.least[i][j] + (d < 0 ? d * (part.high[k] - box.high[k]) : 0);
+                next.least[i][j] = leads.least[i][j] + std::min(d, 0) * (part.high[k] - box.high[k]);
             }
         solve(part, c, next);
         part.high[k] = box.high[k];
@@ -150,7 +150,7 @@ private:
             for (int b = 0; b < c.n; ++b) {
                 const int i = c.position[a], j = c.position[b];
                 const int d = s_.rating[j][k] - s_.rating[i][k];
-                next.least[i][j] = leads.least[i][j] + (d > 0 ? d * (middle - box.low[k]) : 0);
+                next.least[i][j] = leads.least[i][j] + std::max(d, 0) * (middle - box.low[k]);
             }
         solve(part, c, next);
     }
@@ -197,25 +197,25 @@ private:
             down[k] = middle - 1 - box.high[k];  // the lower part's high end moves down by this
             up[k] = middle - box.low[k];         // the upper part's low end moves up by this
         }
-        int moved_low[MAX_OBJECTS][LANES] = {}, moved_high[MAX_OBJECTS][LANES] = {};
+        // By candidate: the lower parts' moves in the first LANES, the
+        // upper parts' in the next, so that one loop weighs both.
+        int moved[LOOK_AHEAD][2 * LANES];
         for (int a = 0; a < c.n; ++a) {
             const int* const row = s_.rating[c.position[a]];
-            for (int k = 0; k < MAX_CRITERIA; ++k) moved_low[a][k] = row[k] * down[k], moved_high[a][k] = row[k] * up[k];
+            for (int k = 0; k < MAX_CRITERIA; ++k) moved[a][k] = row[k] * down[k], moved[a][LANES + k] = row[k] * up[k];
+            for (int k = MAX_CRITERIA; k < LANES; ++k) moved[a][k] = moved[a][LANES + k] = 0;
         }
         for (int k = 0; k < LANES; ++k) left[k] = 2 * c.n;
         for (int a = 0; a < c.n; ++a) {
             const int i = c.position[a];
-            int beaten_low[LANES] = {}, beaten_high[LANES] = {};
+            int beaten[2 * LANES] = {};
             for (int b = 0; b < c.n; ++b) {
                 const int j = c.position[b];
                 if (j == i) continue;
                 const int in_hand = -(leads.least[i][j] + (j < i));  // at least 0
-                for (int k = 0; k < LANES; ++k) {
-                    beaten_low[k] |= moved_low[b][k] - moved_low[a][k] > in_hand;
-                    beaten_high[k] |= moved_high[b][k] - moved_high[a][k] > in_hand;
-                }
+                for (int k = 0; k < 2 * LANES; ++k) beaten[k] |= moved[b][k] - moved[a][k] > in_hand;
             }
-            for (int k = 0; k < LANES; ++k) left[k] -= beaten_low[k] + beaten_high[k];
+            for (int k = 0; k < LANES; ++k) left[k] -= beaten[k] + beaten[LANES + k];
         }
     }
 
@@ -263,9 +263,15 @@ private:
             for (int d = 0; d < digits; ++d) step[d][a] = s_.rating[c.position[a]][digit[d]];
         }
         for (int d = 0; d < digits; ++d) w[d] = box.low[digit[d]];
-        int64_t count[MAX_OBJECTS] = {};
-        int64_t since[MAX_CRITERIA][MAX_OBJECTS] = {};  // by digit: count at its last move
-        int64_t sum[MAX_OBJECTS][MAX_CRITERIA] = {};    // by digit
+        // Only the candidates' and digits' part is cleared: the boxes are
+        // small, and clearing the whole tables cost as much as the trying.
+        int64_t count[MAX_OBJECTS];
+        int64_t since[MAX_CRITERIA][MAX_OBJECTS];  // by digit: count at its last move
+        int64_t sum[MAX_OBJECTS][MAX_CRITERIA];    // by digit
+        for (int a = 0; a < n; ++a) {
+            count[a] = 0;
+            for (int d = 0; d < digits; ++d) since[d][a] = 0, sum[a][d] = 0;
+        }
         const int fast_low = box.low[digit[0]], fast_high = box.high[digit[0]];
         const int fast_turns = fast_high - fast_low;
         for (;;) {
@@ -382,16 +388,15 @@ private:
         const uint64_t same_points = criteria_that_differ(box, differs, order, n_differ);
         int half_dims[2][MAX_CRITERIA], half_n[2];
         split_in_halves(box, order, n_differ, half_dims, half_n);
-        Grid grid[2][2];  // by region, by half
-        uint64_t cells = 0;
-        for (int r = 0; r < 2; ++r)
-            for (int h = 0; h < 2; ++h) {
-                grid[r][h] = grid_of(box, coef[r], half_dims[h], half_n[h]);
-                cells += grid[r][h].cells();
-            }
-        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
         // Both regions at once: the four rows give a's partial sums, then b's.
         const int (*rows)[MAX_CRITERIA] = coef[0];
+        Grid grid[2][2];  // by region, by half
+        uint64_t cells = 0;
+        for (int h = 0; h < 2; ++h) {
+            grids_of(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h]);
+            cells += grid[0][h].cells() + grid[1][h].cells();
+        }
+        if (cells > GRID_CELLS || cells > points * GRID_CELLS_A_SETTING) return false;
         for (int h = 0; h < 2; ++h) fill_grids(box, rows, half_dims[h], half_n[h], grid[0][h], grid[1][h], grid_[h]);
         int64_t wins[2] = {}, sum_of[2][MAX_CRITERIA] = {};
         for (int h = 0; h < 2; ++h) {
@@ -402,11 +407,23 @@ private:
             const int* const dims = half_dims[h];
             const int n = half_n[h];
             int64_t total[2] = {}, since[2][MAX_CRITERIA] = {}, sums[2][MAX_CRITERIA] = {};
-            walk_settings<4>(box, rows, dims, n, [&](const int* partial, const int* w) {
-                const int64_t x = for_a.at_least(table_a, -partial[0], -partial[1]);
-                const int64_t y = for_b.at_least(table_b, 1 - partial[2], -partial[3]);  // b wins ties with c only
-                total[0] += x, total[1] += y;
-                if (n > 0) sums[0][0] += x * w[0], sums[1][0] += y * w[0];
+            int step[4] = {};
+            if (n > 0)
+                for (int r = 0; r < 4; ++r) step[r] = rows[r][dims[0]];
+            walk_rows<4>(box, rows, dims, n, [&](const int* partial, const int* w, int length) {
+                // Along the row the weights are added up, and again each
+                // times its place in the row: the row's sum of the first
+                // priority is then its first value times all the weight,
+                // plus that.
+                int s0 = -partial[0], s1 = -partial[1], s2 = 1 - partial[2], s3 = -partial[3];  // b wins ties with c only
+                int64_t x_all = 0, y_all = 0, x_on = 0, y_on = 0;
+                for (int i = 0; i < length; ++i) {
+                    const int64_t x = for_a.at_least(table_a, s0, s1), y = for_b.at_least(table_b, s2, s3);
+                    x_all += x, y_all += y, x_on += x * i, y_on += y * i;
+                    s0 -= step[0], s1 -= step[1], s2 -= step[2], s3 -= step[3];
+                }
+                total[0] += x_all, total[1] += y_all;
+                sums[0][0] += x_all * w[0] + x_on, sums[1][0] += y_all * w[0] + y_on;
             }, [&](int d, int value) {
                 for (int r = 0; r < 2; ++r) {
                     sums[r][d] += (total[r] - since[r][d]) * value;
@@ -443,19 +460,21 @@ private:
         }
     };
 
-    static Grid grid_of(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n) {
-        Grid g;
-        int most0 = 0, most1 = 0;
+    // A half's grids for both regions, from one pass over its criteria:
+    // b's first row is a's negated (r_b - r_a), so its range is a's turned.
+    static void grids_of(const Box& box, const int (*rows)[MAX_CRITERIA], const int* dims, int n, Grid& for_a,
+                         Grid& for_b) {
+        int least[3] = {}, most[3] = {};  // rows 0, 1 and 3
         for (int d = 0; d < n; ++d) {
-            const int k = dims[d];
-            g.low0 += std::min(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
-            most0 += std::max(coef[0][k] * box.low[k], coef[0][k] * box.high[k]);
-            g.low1 += std::min(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
-            most1 += std::max(coef[1][k] * box.low[k], coef[1][k] * box.high[k]);
+            const int k = dims[d], low = box.low[k], high = box.high[k];
+            for (int r = 0; r < 3; ++r) {
+                const int c = rows[r == 2 ? 3 : r][k];
+                least[r] += std::min(c * low, c * high);
+                most[r] += std::max(c * low, c * high);
+            }
         }
-        g.size0 = most0 - g.low0 + 1;
-        g.size1 = most1 - g.low1 + 1;
-        return g;
+        for_a = Grid{least[0], most[0] - least[0] + 1, least[1], most[1] - least[1] + 1};
+        for_b = Grid{-most[0], most[0] - least[0] + 1, least[2], most[2] - least[2] + 1};
     }
 
     // a's grid then b's in one table, from one walk over the half: rows
@@ -483,19 +502,32 @@ private:
             for (size_t j = 0; j < w; ++j) table[i * w + j] += table[(i + 1) * w + j];
     }
 
-    // The criteria that differ, longest first, each to the half with
-    // fewer settings so far.
-    static void split_in_halves(const Box& box, int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
-        for (int i = 1; i < n; ++i)
-            for (int j = i; j > 0 && length_of(box, order[j]) > length_of(box, order[j - 1]); --j)
-                std::swap(order[j], order[j - 1]);
-        uint64_t half_points[2] = {1, 1};
-        half_n[0] = half_n[1] = 0;
+    // The criteria that differ, longest first (equals in their order),
+    // each to the half with fewer settings so far. Each one's place in
+    // the sorted order is counted rather than found by swaps: the lengths
+    // are too alike for a sort's branches to be foreseen.
+    static void split_in_halves(const Box& box, const int* order, int n, int (*half_dims)[MAX_CRITERIA], int* half_n) {
+        int length[MAX_CRITERIA], sorted[MAX_CRITERIA];
+        for (int i = 0; i < n; ++i) length[i] = length_of(box, order[i]);
         for (int i = 0; i < n; ++i) {
-            const int h = half_points[0] <= half_points[1] ? 0 : 1;
-            half_dims[h][half_n[h]++] = order[i];
-            half_points[h] *= uint64_t(length_of(box, order[i]));
+            int place = 0;
+            for (int j = 0; j < n; ++j) place += int(length[j] > length[i]) + int(length[j] == length[i] && j < i);
+            sorted[place] = i;
         }
+        uint64_t points0 = 1, points1 = 1;
+        int n0 = 0, n1 = 0;
+        for (int i = 0; i < n; ++i) {
+            const int k = order[sorted[i]];
+            const uint64_t length_k = uint64_t(length[sorted[i]]);
+            if (points0 <= points1) {
+                half_dims[0][n0++] = k;
+                points0 *= length_k;
+            } else {
+                half_dims[1][n1++] = k;
+                points1 *= length_k;
+            }
+        }
+        half_n[0] = n0, half_n[1] = n1;
     }
 
     // A region's priority sums over the whole box (mine) from its
@@ -562,27 +594,44 @@ private:
 
     // Calls visit(partial sums, priorities) for every setting of a half's
     // criteria, the first varying fastest, with one partial sum for each
-    // of ROWS rows of coefficients; moved(d, old value) before a slower
-    // one moves or ends.
+    // of ROWS rows of coefficients; of the priorities only the first's is
+    // given. moved(d, old value) before a slower one moves or ends.
     template <int ROWS, class Visit, class Moved = void (*)(int, int)>
     static void walk_settings(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Visit visit,
                               Moved moved = [](int, int) {}) {
-        int w[MAX_CRITERIA];
+        int step[ROWS] = {};
+        if (n > 0)
+            for (int r = 0; r < ROWS; ++r) step[r] = coef[r][dims[0]];
+        walk_rows<ROWS>(box, coef, dims, n, [&](const int* start, const int* w, int length) {
+            int partial[ROWS], at[1] = {w[0]};
+            for (int r = 0; r < ROWS; ++r) partial[r] = start[r];
+            for (;; ++at[0]) {
+                visit(partial, at);
+                if (--length == 0) break;
+                for (int r = 0; r < ROWS; ++r) partial[r] += step[r];
+            }
+        }, moved);
+    }
+
+    // As walk_settings, a row at a time: row(partial sums, priorities,
+    // length) for each setting of the slower criteria, where the first
+    // criterion then takes `length` values from w[0] up, each adding its
+    // coefficient to the partial sums. Callers keep a row's totals in
+    // registers and add them up once a row. Without criteria the one
+    // setting is a row of 1 with w[0] = 0.
+    template <int ROWS, class Row, class Moved = void (*)(int, int)>
+    static void walk_rows(const Box& box, const int (*coef)[MAX_CRITERIA], const int* dims, int n, Row row,
+                          Moved moved = [](int, int) {}) {
+        int w[MAX_CRITERIA] = {};
         int partial[ROWS] = {};
         for (int d = 0; d < n; ++d) {
             w[d] = box.low[dims[d]];
             for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][dims[d]] * w[d];
         }
-        if (n == 0) return visit(partial, w);
-        const int fast = dims[0], fast_low = box.low[fast], fast_high = box.high[fast];
+        if (n == 0) return row(partial, w, 1);
+        const int length = length_of(box, dims[0]);
         for (;;) {
-            for (w[0] = fast_low;; ++w[0]) {
-                visit(partial, w);
-                if (w[0] == fast_high) break;
-                for (int r = 0; r < ROWS; ++r) partial[r] += coef[r][fast];
-            }
-            for (int r = 0; r < ROWS; ++r) partial[r] -= coef[r][fast] * (fast_high - fast_low);
-            w[0] = fast_low;
+            row(partial, w, length);
             int d = 1;
             for (; d < n; ++d) {
                 moved(d, w[d]);
