@@ -15,7 +15,14 @@
 
 #include "model/tables.h"
 
-constexpr int MAX_WITHIN = 8;  // covers the whole space of sign-keeping priorities
+constexpr int MAX_WITHIN = 8;
+
+// The page's build has no threads: there every count runs on the caller's.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool COUNT_THREADS = false;
+#else
+constexpr bool COUNT_THREADS = true;
+#endif  // covers the whole space of sign-keeping priorities
 
 struct PriorityRange {
     int low;   // signed priorities, low has the smaller magnitude
@@ -49,6 +56,13 @@ struct StabilityRun {
     const std::atomic<bool>* stop;         // may be null; set, it ends the run early
     std::function<void(uint64_t)> progress;  // may be empty; settings done so far, called now and then
     StabilityKernel kernel = StabilityKernel::best;
+    // Counts only share `share` of `shares` of the space (every shares-th
+    // chunk of the walk and part of the first place, from the share-th),
+    // for counts spread over processes that share no memory; the shares'
+    // counts add up to the whole. The split follows `jobs`, which must be
+    // the same for every share.
+    int share = 0;
+    int shares = 1;
 };
 
 // The builds of the walk in this program that this processor can run,

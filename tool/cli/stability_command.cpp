@@ -83,7 +83,8 @@ int worker_count(const StabilityOptions& options) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Loads and counts; returns 0 when `s` is complete, else the exit status.
+}  // namespace
+
 int load_and_count(const std::string& file, const StabilityOptions& options, Stability& s, std::ostream& err) {
     std::string message;
     if (!load_ranked_tables(file, message)) return fail(err, message);
@@ -96,7 +97,9 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     describe_space(options.within, s);
     ProgressLine progress(err, s.settings);
     InterruptGuard guard;
-    const StabilityRun run{worker_count(options), &interrupted, [&](uint64_t done) { progress.show(done); }};
+    StabilityRun run{worker_count(options), &interrupted, [&](uint64_t done) { progress.show(done); }};
+    run.share = options.share;
+    run.shares = options.shares;
     const bool complete =
         options.first ? compute_first_place(options.within, run, s) : compute_stability(options.within, run, s);
     progress.clear();
@@ -106,6 +109,8 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     }
     return 0;
 }
+
+namespace {
 
 int write_checked(std::ostream& out, const std::string& text, std::ostream& err) {
     out << text;
