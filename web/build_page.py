@@ -3,10 +3,14 @@
 web/page.html, page.css and page.js, and a subset of the screen font:
 OUT/siftsort.html, one file with the .wasm and the font inlined, which
 works from file://, and OUT/site/ for a static host (index.html, the
-same page, with the font's licence beside it)."""
+same page, with the font's licence beside it). Beside each page goes
+siftsort-tool.js: the tool's commands built for WebAssembly, with the
+Web Worker that runs them, which the page loads after its first frame."""
 import argparse
 import base64
+import gzip
 import html
+import json
 import os
 import re
 import shutil
@@ -80,10 +84,25 @@ def fill(template, values):
     return re.sub(r'@(FONT|CSS|JS|WASM|VERSION|FONT_LICENCE)@', lambda m: values[m.group(1)], template)
 
 
+def tool_script(tool_js):
+    """siftsort-tool.js: the worker's script (the tool's loader and
+    web/tool_worker.js) and the tool's .wasm in base64, as one classic
+    script, which a page opened from file:// may load where it may fetch
+    nothing. The .wasm is gzipped, for the browser's DecompressionStream."""
+    loader = open(tool_js, encoding='utf-8').read()
+    worker = open(os.path.join(HERE, 'tool_worker.js'), encoding='utf-8').read()
+    # Gzipped first: base64 hides the .wasm's repeats from a server's gzip.
+    wasm = base64.b64encode(gzip.compress(open(os.path.splitext(tool_js)[0] + '.wasm', 'rb').read(), 9, mtime=0))
+    wasm = wasm.decode('ascii')
+    return ('// siftsort-tool for the page of Sift & Sort: see web/panel.js.\n'
+            'window.siftsortTool = {\n  worker: %s,\n  wasm: "%s"\n};\n' % (json.dumps(loader + '\n' + worker), wasm))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--font', required=True)
     parser.add_argument('--js', required=True, help="the link's siftsort.js; siftsort.wasm beside it")
+    parser.add_argument('--tool-js', required=True, help="the tool module's link (.js); its .wasm beside it")
     parser.add_argument('--version', required=True)
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
@@ -91,6 +110,7 @@ def main():
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
     loader = quicker_loader(open(args.js, encoding='utf-8').read())
     page_js = open(os.path.join(HERE, 'page.js'), encoding='utf-8').read()
+    panel_js = open(os.path.join(HERE, 'panel.js'), encoding='utf-8').read()
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
     check_cells(args.font)
@@ -98,7 +118,7 @@ def main():
     wasm = base64.b64encode(open(wasm_path, 'rb').read()).decode('ascii')
 
     # The loader may hold "</script>" nowhere; the page's code neither.
-    for name, text in (('siftsort.js', loader), ('page.js', page_js)):
+    for name, text in (('siftsort.js', loader), ('page.js', page_js), ('panel.js', panel_js)):
         if '</script' in text.lower():
             sys.exit('build_page.py: %s holds </script>' % name)
     page = fill(template, {
@@ -107,15 +127,20 @@ def main():
         'VERSION': args.version,
         'FONT_LICENCE': font_licence(),
         'WASM': '<script type="application/octet-stream" id="siftsort-wasm">%s</script>' % wasm,
-        'JS': loader + '\n' + page_js,
+        'JS': loader + '\n' + page_js + '\n' + panel_js,
     })
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, 'siftsort.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+    tool = tool_script(args.tool_js)
+    with open(os.path.join(args.out, 'siftsort-tool.js'), 'w', encoding='utf-8') as f:
+        f.write(tool)
     site = os.path.join(args.out, 'site')
     os.makedirs(site, exist_ok=True)
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+    with open(os.path.join(site, 'siftsort-tool.js'), 'w', encoding='utf-8') as f:
+        f.write(tool)
     licence = '/usr/share/doc/fonts-dejavu-core/copyright'
     if os.path.exists(licence):
         shutil.copy(licence, os.path.join(site, 'FONT-LICENSE.txt'))

@@ -226,6 +226,7 @@
       }
       list.appendChild(item);
     }
+    document.dispatchEvent(new Event('siftsort-files'));
   }
 
   // Where the browser lets a page write a file the person picks; the
@@ -471,7 +472,7 @@
   }
 
   function inPanel(target) {
-    return target instanceof Element && target.closest('#files, #ended, #keybar') !== null;
+    return target instanceof Element && target.closest('#files, #ended, #keybar, #decision') !== null;
   }
 
   document.addEventListener('keydown', (event) => {
@@ -569,6 +570,7 @@
         document.body.classList.add('started');
         afterPaint(() => {
           performance.mark('siftsort-first-frame');
+          document.dispatchEvent(new Event('siftsort-first-frame'));
           // Not earlier: taking the focus lays the page out, which the
           // first paint does anyway.
           if (running) typing.focus({ preventScroll: true });
@@ -582,6 +584,7 @@
         setTimeout(() => {
           syncPending = false;
           syncFolder();
+          document.dispatchEvent(new Event('siftsort-shown'));
         }, 0);
       }
     },
@@ -654,9 +657,22 @@
     if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
   });
 
-  // For tests and curious readers: what the page holds.
+  let storageArrived;
+  const storageArriving = new Promise((resolve) => { storageArrived = resolve; });
+
+  // For the decision panel (panel.js), tests and curious readers: what the page holds.
   window.siftsortPage = {
     files: () => new Map(files),
+    program: () => program,
+    note,
+    fromBase64,
+    storageReady: () => storageArriving,
+    // A new file in the working folder, as Open a file puts one there.
+    async store(name, bytes) {
+      if (program && folderMade) writeIntoFolder(program.FS, name, bytes);
+      await storePut(name, bytes);
+      listFiles();
+    },
     running: () => running,
     // Waiting for a key with none typed ahead: the screen is up to date.
     idle: () => running && waiter !== null && keys.length === 0,
@@ -675,6 +691,7 @@
     if (program && folderMade) for (const [name, bytes] of files) writeIntoFolder(program.FS, name, bytes);
     storageReady = true;
     listFiles();
+    storageArrived();
     if (fileAsked) startProgram();
     for (const key of heldKeys.splice(0)) pushKey(key);
   })();

@@ -13,6 +13,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { runCases } = require('./cases');
 
 const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
 if (!screenDump) {
@@ -511,18 +512,7 @@ function serve(dir) {
     ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
     ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
   ];
-  let failed = 0;
-  for (const [what, run] of cases) {
-    try {
-      pageErrors.length = 0;
-      await run();
-      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
-      console.log('ok   ' + what);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + what + '\n' + (error.stack || error));
-    }
-  }
+  const failed = await runCases(cases, pageErrors);
   await browser.close();
   server.close();
   process.exit(failed ? 1 : 0);
