@@ -359,7 +359,7 @@
     performance.measure('siftsort-space-first', 'siftsort-space-asked');
     const table = await countSpace(run, name, bytes, 0, 'The full table');
     if (!table) return;
-    $('space-table').textContent = firstParagraph(text(table.output));
+    $('space-table').textContent = 'Rank acceptability over the whole space:';
     showBars(JSON.parse(table.detail), $('space-bars'));
     performance.measure('siftsort-space-table', 'siftsort-space-asked');
     stopSpace('Counted over ' + workers + (workers === 1 ? ' worker.' : ' workers.'));

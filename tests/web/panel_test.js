@@ -325,7 +325,6 @@ async function wholeSpace(browser) {
     await page.waitForFunction(() => /^Counted over/.test(document.getElementById('space-state').textContent), { timeout: WAIT_MS });
     const shown = await page.evaluate(() => ({
       first: document.getElementById('space-first').textContent,
-      table: document.getElementById('space-table').textContent,
       bars: [...document.querySelectorAll('#space-bars .bar')].map((bar) =>
         [...bar.children].map((piece) => [Number(piece.dataset.rank), Number(piece.dataset.settings)])),
     }));
@@ -333,7 +332,8 @@ async function wholeSpace(browser) {
     const files = [[stored, bytes]];
     const paragraph = (out) => out.toString().split('\n\n')[0].replace(/\s*\n\s*/g, ' ').trim();
     assert.strictEqual(shown.first, paragraph(tool(['stability', stored, '--within', '8', '--first'], files).out), name + ': first place');
-    assert.strictEqual(shown.table, paragraph(tool(['stability', stored, '--within', '8'], files).out), name + ': full table');
+    assert.strictEqual(paragraph(tool(['stability', stored, '--within', '8'], files).out), shown.first,
+      name + ': the full table\'s verdict as the first place\'s');
     const counts = JSON.parse(tool(['stability', stored, '--within', '8', '--format', 'json'], files).out);
     assert.deepStrictEqual(shown.bars, counts.objects.map((o) => o.rank_settings.map((n, r) => [r + 1, n]).filter(([, n]) => n > 0)),
       name + ': the whole space\'s counts');
