@@ -28,6 +28,9 @@ function(web_tool_module target source)
   # The walk's vectors as WebAssembly's 128-bit SIMD, which every browser
   # that runs the page has.
   target_compile_options(siftsort_tool_lib PRIVATE -msimd128 -Oz)
+  # The counts for speed, the rest of the tool for size.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tool/analysis/stability.cpp TARGET_DIRECTORY siftsort_tool_lib
+    PROPERTIES COMPILE_OPTIONS -O3)
   target_compile_options(${target} PRIVATE -msimd128 -Oz)
   target_link_options(${target} PRIVATE -Oz)
   target_link_libraries(${target} PRIVATE siftsort_tool_lib platform_file_calls CLI11::CLI11)
@@ -37,7 +40,7 @@ function(web_tool_module target source)
   list(JOIN calls "," exported)
   target_link_options(${target} PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=SiftSortTool -sENVIRONMENT=worker -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
-    -sTOTAL_STACK=1048576 -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,HEAPU8 -sINCOMING_MODULE_JS_API=instantiateWasm,print,printErr
+    -sTOTAL_STACK=1048576 -sINITIAL_MEMORY=4194304 -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,HEAPU8 -sINCOMING_MODULE_JS_API=instantiateWasm,print,printErr
     -sEXPORTED_FUNCTIONS=${exported})
 endfunction()
 

@@ -28,11 +28,9 @@
   let subject = null;       // { name, bytes }: the decision the panel shows
   let generation = 0;       // of the figures asked for; older answers are dropped
   let lastRest = null;
-  let panelWorker = null;
-  let panelBusy = false;
-  const panelWaiting = [];  // [request, resolve]
+  let panelPool = [];
+  let refreshing = false;   // a refresh's requests are under way
   let nextId = 1;
-  let lastCount = 0;
 
   // --- The tool -----------------------------------------------------------------
 
@@ -74,50 +72,97 @@
 
   // One request to a worker of its own for long counts; the panel's own
   // requests share one worker, in turn.
+  // Every request a worker has not answered yet, by worker and id: a
+  // worker ended with work under way answers each with null.
+  const unanswered = new Map();
+
   function ask(worker, request) {
     return new Promise((resolve) => {
+      let waiting = unanswered.get(worker);
+      if (!waiting) {
+        waiting = new Map();
+        unanswered.set(worker, waiting);
+        worker.addEventListener('message', (event) => {
+          const answered = waiting.get(event.data.id);
+          if (!answered) return;
+          waiting.delete(event.data.id);
+          answered(event.data);
+        });
+      }
       const id = nextId++;
-      const listener = (event) => {
-        if (event.data.id !== id) return;
-        worker.removeEventListener('message', listener);
-        resolve(event.data);
-      };
-      worker.addEventListener('message', listener);
+      waiting.set(id, resolve);
       worker.postMessage({ id, ...request });
     });
+  }
+
+  function endWorkers(workers) {
+    for (const worker of workers) {
+      worker.terminate();
+      for (const resolve of (unanswered.get(worker) || new Map()).values()) resolve(null);
+      unanswered.delete(worker);
+    }
+  }
+
+  function workerCount() {
+    return Math.max(1, Math.min(16, navigator.hardwareConcurrency || 1));
+  }
+
+  // The panel's workers: the first answers one request after another, all
+  // of them share the counts.
+  function panelWorkers() {
+    if (panelPool.length === 0) panelPool = Array.from({ length: workerCount() }, newWorker);
+    return panelPool;
   }
 
   async function askPanel(request) {
     await toolReady();
     if (toolFailed) return { status: -1, output: new Uint8Array(), errors: toolFailed, detail: '' };
-    return new Promise((resolve) => {
-      panelWaiting.push([request, resolve]);
-      pumpPanel();
-    });
+    return ask(panelWorkers()[0], request);
   }
 
-  async function pumpPanel() {
-    if (panelBusy || panelWaiting.length === 0) return;
-    panelBusy = true;
-    if (!panelWorker) panelWorker = newWorker();
-    const [request, resolve] = panelWaiting.shift();
-    const worker = panelWorker;
-    const answer = await ask(worker, request);
-    if (worker !== panelWorker) return;  // dropped for newer figures: its successor runs the queue
-    panelBusy = false;
-    resolve(answer);
-    pumpPanel();
-  }
-
-  // Figures for older tables are not worth waiting for: a count under way
-  // ends with its worker.
+  // Figures for older tables are not worth waiting for: a refresh under
+  // way ends with its workers.
   function dropPanelWork() {
-    for (const [, resolve] of panelWaiting.splice(0)) resolve(null);
-    if (panelBusy && panelWorker) {
-      panelWorker.terminate();
-      panelWorker = null;
-      panelBusy = false;
+    if (!refreshing) return;
+    endWorkers(panelPool);
+    panelPool = [];
+  }
+
+  function joined(parts) {
+    const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      all.set(part, at);
+      at += part.length;
     }
+    return all;
+  }
+
+  // A stability count spread over `workers`, `perWorker` shares each, then
+  // added up and reported by the first: its answer, or null when the
+  // workers were ended. done(shares done, shares) after each share.
+  async function countInShares(workers, name, bytes, within, first, perWorker, done) {
+    const shares = workers.length * perWorker;
+    const parts = new Array(shares);
+    const files = filesOf(name, bytes);
+    let next = 0;
+    let counted = 0;
+    let failure = null;
+    let ended = false;
+    await Promise.all(workers.map(async (worker) => {
+      while (next < shares && !failure && !ended) {
+        const share = next++;
+        const answer = await ask(worker, { call: 'space_share', files, args: [name, within, first, share, shares] });
+        if (!answer) ended = true;
+        else if (answer.status !== 0) failure = answer;
+        else parts[share] = answer.output;
+        if (answer) done(++counted, shares);
+      }
+    }));
+    if (ended) return null;
+    if (failure) return failure;
+    return ask(workers[0], { call: 'space_report', files: [[name, bytes], ['.shares', joined(parts)]],
+      args: [name, within, first, '.shares'] });
   }
 
   function filesOf(name, bytes) {
@@ -235,6 +280,12 @@
     const mine = ++generation;
     performance.mark('siftsort-panel-asked');
     dropPanelWork();
+    refreshing = true;
+    await figures(mine);
+    if (mine === generation) refreshing = false;
+  }
+
+  async function figures(mine) {
     const { name, bytes } = subject;
     $('decision-file').textContent = name;
     $('decision').dataset.state = 'counting';
@@ -257,13 +308,12 @@
     panelNote('');
     $('decision-figures').hidden = false;
     showRanking(ranking);
-    const stability = await askPanel({ call: 'stability', files, args: [name, WITHIN, 0] });
+    const stability = await countInShares(panelWorkers(), name, bytes, WITHIN, 0, 1, () => {});
     if (!stability || mine !== generation) return;
     $('decision-stability').textContent = stability.status === 0 ? firstParagraph(text(stability.output)) : toolMessage(stability);
     if (stability.status === 0) showBars(JSON.parse(stability.detail), $('decision-bars'));
     $('decision').dataset.state = 'ranked';
     performance.measure('siftsort-panel-ranked', 'siftsort-panel-asked');
-    lastCount = stability.ms;
     const why = await askPanel({ call: 'why', files, args: [name, FORMAT.text] });
     if (!why || mine !== generation) return;
     $('decision-why').textContent = text(why.output);
@@ -297,42 +347,13 @@
     if (fraction !== null) $('space-progress').value = fraction;
   }
 
-  function joined(parts) {
-    const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    let at = 0;
-    for (const part of parts) {
-      all.set(part, at);
-      at += part.length;
-    }
-    return all;
-  }
-
-  // One phase: every share counted, then added up and reported.
+  // One phase, reported; null when it was cancelled or failed.
   async function countSpace(run, name, bytes, first, what) {
-    const shares = spaceWorkers.length * SHARES_PER_WORKER;
-    const parts = new Array(shares);
-    let next = 0;
-    let done = 0;
     spaceState(what + ': counting', 0);
-    const files = filesOf(name, bytes);
-    let failure = null;
-    await Promise.all(spaceWorkers.map(async (worker) => {
-      while (next < shares && run === spaceRun && !failure) {
-        const share = next++;
-        const answer = await ask(worker, { call: 'space_share', files, args: [name, WHOLE, first, share, shares] });
-        if (answer.status !== 0) failure = answer;
-        parts[share] = answer.output;
-        spaceState(what + ': ' + Math.floor((100 * ++done) / shares) + ' %', done / shares);
-      }
-    }));
-    if (run !== spaceRun) return null;
-    if (failure) {
-      stopSpace(toolMessage(failure));
-      return null;
-    }
-    const report = await ask(spaceWorkers[0], { call: 'space_report',
-      files: [[name, bytes], ['.shares', joined(parts)]], args: [name, WHOLE, first, '.shares'] });
-    if (run !== spaceRun) return null;
+    const report = await countInShares(spaceWorkers, name, bytes, WHOLE, first, SHARES_PER_WORKER, (done, shares) => {
+      if (run === spaceRun) spaceState(what + ': ' + Math.floor((100 * done) / shares) + ' %', done / shares);
+    });
+    if (run !== spaceRun || !report) return null;
     if (report.status !== 0) {
       stopSpace(toolMessage(report));
       return null;
@@ -346,7 +367,7 @@
     if (toolFailed) return spaceState(toolFailed, null);
     const run = ++spaceRun;
     const { name, bytes } = subject;
-    const workers = Math.max(1, Math.min(32, navigator.hardwareConcurrency || 1));
+    const workers = workerCount();
     spaceWorkers = Array.from({ length: workers }, newWorker);
     $('space-start').hidden = true;
     $('space-cancel').hidden = false;
@@ -367,7 +388,7 @@
 
   function stopSpace(why) {
     ++spaceRun;
-    spaceWorkers.forEach((worker) => worker.terminate());
+    endWorkers(spaceWorkers);
     spaceWorkers = [];
     $('space-start').hidden = false;
     $('space-cancel').hidden = true;
@@ -570,8 +591,9 @@
     subject: () => subject,
     // The figures of a decision as a finished change would ask for them.
     show: (name, bytes) => show({ name, bytes }),
-    // The last within-2 count's own time in its worker, in ms.
-    lastCount: () => lastCount,
+    // For the benchmarks: the within-2 count of a decision on one worker,
+    // its own time there in ms.
+    countOnOne: async (name, bytes) => (await askPanel({ call: 'stability', files: filesOf(name, bytes), args: [name, WITHIN, 0] })).ms,
     counting: () => spaceWorkers.length,
     state: () => $('decision').dataset.state || '',
   };
