@@ -8,8 +8,18 @@ e2e_init "$1"
 HERE=$(cd "$(dirname "$0")" && pwd)
 python3 "$HERE/make_image.py" ranked "$E2E_DIR/ranked.ss" || e2e_fail "make_image.py failed"
 
-# "COLUMN ROW VISIBLE" of the terminal's cursor.
+# "COLUMN ROW VISIBLE" of the terminal's cursor. In the Windows console
+# under wine, of the console's own, as console_cursor.exe sees it beside
+# the program: wine moves the terminal's cursor only while it shows.
 cursor() { _e2e_tmux display-message -p -t "$E2E_TARGET" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
+if [ -n "${SIFTSORT_CONSOLE_CURSOR:-}" ]; then
+    cp "$E2E_PROGRAM" "$E2E_DIR/siftsort.exe" || e2e_fail "no copy of the program"
+    E2E_PROGRAM=$SIFTSORT_CONSOLE_CURSOR
+    set -- cursor.txt siftsort.exe
+    cursor() { cat "$E2E_DIR/cursor.txt" 2>/dev/null; }
+else
+    set --
+fi
 
 # Waits until the cursor is at row $1, column $2 and hidden, and the cells
 # there show $3 (empty: not checked).
@@ -22,7 +32,7 @@ expect_cursor() {
     done
 }
 
-e2e_start -- ranked.ss
+e2e_start -- "$@" ranked.ss
 e2e_wait_for "<Press any key>"
 
 # Keys (tmux names; a word in quotes is typed) | row | column | text there.
