@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int8_t LOWEST_RATING = 1;
-constexpr int8_t HIGHEST_RATING = 5;
-
 // "Rating: Quality, High, 1 of 3", the focus on the rating's label.
 void say_rating(const Object& o, uint8_t k) {
     int rated = 0;
