@@ -466,6 +466,10 @@
     const bytes = fromBase64Url(fragment);
     const foreign = !bytes || bytes.length !== IMAGE_BYTES || text(bytes.slice(0, MAGIC.length)) !== MAGIC;
     const check = foreign ? null : await askPanel({ call: 'rank', files: filesOf(LINKED + '.ss', bytes), args: [LINKED + '.ss', FORMAT.json] });
+    if (toolFailed) {
+      note('The decision in the link cannot be read here: ' + toolFailed + '; nothing was stored.');
+      return;
+    }
     if (foreign || !check || check.status !== 0) {
       note('The link holds no Sift & Sort decision that can be read' +
         (check ? ' (' + toolMessage(check) + ')' : '') + ': nothing was stored.');
