@@ -2,9 +2,11 @@
 // screen, typing, Load, the stored files, and a server for the site.
 'use strict';
 
+const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const puppeteer = require('puppeteer-core');
 
 const WAIT_MS = 10000;
 const pageErrors = [];  // errors thrown in any page, checked after each case
@@ -13,9 +15,12 @@ async function idle(page) {
   await page.waitForFunction(() => window.siftsortPage && window.siftsortPage.idle(), { timeout: WAIT_MS });
 }
 
-async function open(context, url, viewport = { width: 1280, height: 800 }) {
+// A new tab with the page, started and waiting for a key. `beforeLoad`, a
+// function, runs in the page before any of its own scripts.
+async function open(context, url, { viewport = { width: 1280, height: 800 }, beforeLoad = null } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (error) => pageErrors.push(error.message));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   await page.goto(url);
   await page.waitForFunction(() => document.body.classList.contains('started'), { timeout: WAIT_MS });
@@ -107,4 +112,49 @@ function serve(dir) {
   });
 }
 
-module.exports = { WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve };
+// Debian's Chromium, headless.
+function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--allow-file-access-from-files'],
+    protocolTimeout: 60000,
+  });
+}
+
+// Runs [name, run] cases one after another, each failing too on an error
+// thrown in any page; ONLY=TEXT runs those whose names hold TEXT. Resolves
+// to the number that failed.
+async function runCases(cases) {
+  const chosen = cases.filter(([what]) => !process.env.ONLY || what.includes(process.env.ONLY));
+  let failed = 0;
+  for (const [what, run] of chosen) {
+    try {
+      pageErrors.length = 0;
+      await run();
+      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
+      console.log('ok   ' + what);
+    } catch (error) {
+      ++failed;
+      console.log('FAIL ' + what + '\n' + (error.stack || error));
+    }
+  }
+  console.log((chosen.length - failed) + ' passed, ' + failed + ' failed');
+  return failed;
+}
+
+// The whole of a test file: the site served on localhost, the browser,
+// the cases that casesFor(browser, servedUrl) names, then the exit status.
+async function runSuite(siteDir, casesFor) {
+  const server = await serve(path.resolve(siteDir));
+  const served = 'http://127.0.0.1:' + server.address().port + '/';
+  const browser = await launch();
+  const failed = await runCases(casesFor(browser, served));
+  await browser.close();
+  server.close();
+  process.exit(failed ? 1 : 0);
+}
+
+module.exports = {
+  WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve, runSuite,
+};

@@ -11,9 +11,9 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const { WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve } =
-  require('./page_helpers');
+const {
+  WAIT_MS, pageErrors, idle, open, waitFor, waitCells, typists, storedFile, loadFile, runSuite,
+} = require('./page_helpers');
 
 const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
 if (!screenDump) {
@@ -394,40 +394,16 @@ async function screenFitsTheWindow(browser) {
 
 // --- Running ----------------------------------------------------------------------
 
-(async () => {
-  const server = await serve(path.resolve(siteDir));
-  const served = 'http://127.0.0.1:' + server.address().port + '/';
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--allow-file-access-from-files'],
-  });
-  const cases = [
-    ['the cells equal the memory backend\'s, colour and mono', () => screensEqualMemoryBackend(browser)],
-    ['key events from file:// save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, FILE_URL)],
-    ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
-    ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
-    ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
-    ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
-    ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
-    ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
-    ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
-    ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
-    ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
-  ];
-  let failed = 0;
-  for (const [what, run] of cases) {
-    try {
-      pageErrors.length = 0;
-      await run();
-      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
-      console.log('ok   ' + what);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + what + '\n' + (error.stack || error));
-    }
-  }
-  await browser.close();
-  server.close();
-  process.exit(failed ? 1 : 0);
-})();
+runSuite(siteDir, (browser, served) => [
+  ['the cells equal the memory backend\'s, colour and mono', () => screensEqualMemoryBackend(browser)],
+  ['key events from file:// save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, FILE_URL)],
+  ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
+  ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
+  ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
+  ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
+  ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
+  ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
+  ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
+  ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
+  ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
+]);

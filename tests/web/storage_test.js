@@ -12,9 +12,9 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const { WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve } =
-  require('./page_helpers');
+const {
+  WAIT_MS, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve, runSuite,
+} = require('./page_helpers');
 
 const [pageFile, siteDir, nativeFile] = process.argv.slice(2);
 if (!nativeFile) {
@@ -46,15 +46,20 @@ async function addCriterion(page, name, row) {
   await idle(page);
 }
 
-// Save under the file's own name, answering the question over the old one.
-async function saveOver(page) {
+// Save or Exit (the menu's letter) under the file's own name, answering
+// yes to the question over the old file.
+async function overTheFile(page, letter) {
   await page.keyboard.press('F10');
-  await typists.keys(page, 's');
+  await typists.keys(page, letter);
   await page.keyboard.press('Enter');
   await waitFor(page, 'Enter file name');
   await page.keyboard.press('Enter');
   await waitFor(page, 'Overwrite? (y/N)');
   await typists.keys(page, 'y');
+}
+
+async function saveOver(page) {
+  await overTheFile(page, 's');
   await idle(page);
 }
 
@@ -92,15 +97,9 @@ async function storedWith(page, name, text, what) {
   }, { timeout: WAIT_MS }, name, text).catch(() => assert.fail(what));
 }
 
-// Exit saves under the file's name, over the file: the last screen asks y/N.
+// Exit over the file: the program's last screen asks y/N.
 async function exitOver(page) {
-  await page.keyboard.press('F10');
-  await typists.keys(page, 'e');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Enter file name');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Overwrite? (y/N)');
-  await typists.keys(page, 'y');
+  await overTheFile(page, 'e');
   await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: WAIT_MS })
     .catch(async () => assert.fail('Exit did not end the program:\n' + (await rowsOf(page)).join('\n')));
 }
@@ -215,19 +214,13 @@ async function rescuesPerTab(browser, url) {
 // starting again all work. Exit leaves no key of the key bar working.
 async function blockedStorage(browser) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (error) => pageErrors.push(error.message));
-  await page.evaluateOnNewDocument(() => {
+  const page = await open(context, FILE_URL, { beforeLoad: () => {
     for (const name of ['localStorage', 'indexedDB']) {
       Object.defineProperty(window, name, {
         get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
       });
     }
-  });
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(FILE_URL);
-  await page.waitForFunction(() => document.body.classList.contains('started'), { timeout: WAIT_MS });
-  await idle(page);
+  } });
   const warning = await page.$eval('#storage-state', (p) => (p.hidden ? '' : p.textContent));
   assert.match(warning, /files are kept only until this tab closes; download them/, 'no warning of blocked storage');
 
@@ -320,7 +313,7 @@ async function longFileKeptShort(browser) {
 async function phone(browser) {
   const context = await browser.createBrowserContext();
   const view = { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true };
-  const page = await open(context, FILE_URL, view);
+  const page = await open(context, FILE_URL, { viewport: view });
   await page.evaluate(() => document.activeElement.blur());
   const box = await page.$eval('#screen', (s) => { const r = s.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; });
   await page.touchscreen.tap(box.x + box.w / 2, box.y + box.h / 2);
@@ -349,40 +342,12 @@ async function phone(browser) {
 
 // --- Running ----------------------------------------------------------------------
 
-(async () => {
-  const server = await serve(path.resolve(siteDir));
-  const served = 'http://127.0.0.1:' + server.address().port + '/';
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--allow-file-access-from-files'],
-    protocolTimeout: 30000,
-  });
-  const cases = [
-    ['two tabs share one folder; a save over another tab\'s change keeps both; Delete asks', () => tabsShareOneFolder(browser, served)],
-    ['two tabs share one folder from file:// too', () => tabsShareOneFolder(browser, FILE_URL)],
-    ['each tab\'s unsaved work survives the other tabs', () => rescuesPerTab(browser, served)],
-    ['storage blocked: the page says so; Save, Load, Exit and starting again work', () => blockedStorage(browser)],
-    ['the hosted page reloads offline', () => offlineReload(browser)],
-    ['a 10 MB file keeps the 1811 bytes read; keys look at no stored file', () => longFileKeptShort(browser)],
-    ['a phone sideways: a tap keeps the focus, the screen has the height', () => phone(browser)],
-  ];
-  // ONLY=TEXT runs the cases whose names hold TEXT.
-  const chosen = cases.filter(([what]) => !process.env.ONLY || what.includes(process.env.ONLY));
-  let failed = 0;
-  for (const [what, run] of chosen) {
-    try {
-      pageErrors.length = 0;
-      await run();
-      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
-      console.log('ok   ' + what);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + what + '\n' + (error.stack || error));
-    }
-  }
-  await browser.close();
-  server.close();
-  console.log((chosen.length - failed) + ' passed, ' + failed + ' failed');
-  process.exit(failed ? 1 : 0);
-})();
+runSuite(siteDir, (browser, served) => [
+  ['two tabs share one folder; a save over another tab\'s change keeps both; Delete asks', () => tabsShareOneFolder(browser, served)],
+  ['two tabs share one folder from file:// too', () => tabsShareOneFolder(browser, FILE_URL)],
+  ['each tab\'s unsaved work survives the other tabs', () => rescuesPerTab(browser, served)],
+  ['storage blocked: the page says so; Save, Load, Exit and starting again work', () => blockedStorage(browser)],
+  ['the hosted page reloads offline', () => offlineReload(browser)],
+  ['a 10 MB file keeps the 1811 bytes read; keys look at no stored file', () => longFileKeptShort(browser)],
+  ['a phone sideways: a tap keeps the focus, the screen has the height', () => phone(browser)],
+]);
