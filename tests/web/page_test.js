@@ -213,8 +213,10 @@ async function saveToComputer(browser, url) {
   const upload = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'siftsort-upload-')), 'kept.ss');
   fs.writeFileSync(upload, nativeBytes);
   await (await page.$('#open-file')).uploadFile(upload);
-  fs.rmSync(path.dirname(upload), { recursive: true });
+  // Removed once the page has read it: the page reads it only as the
+  // input's change event comes, which a loaded machine may hold up.
   await page.waitForSelector('#file-list .save-to-disk', { timeout: WAIT_MS });
+  fs.rmSync(path.dirname(upload), { recursive: true });
   await page.evaluate(() => {
     window.pickerAsked = [];
     window.showSaveFilePicker = async (options) => {
