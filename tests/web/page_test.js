@@ -14,6 +14,7 @@ const path = require('path');
 const {
   WAIT_MS, pageErrors, idle, open, waitFor, waitCells, typists, storedFile, loadFile, runSuite,
 } = require('./page_helpers');
+const accessCases = require('./access_cases');
 
 const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
 if (!screenDump) {
@@ -408,4 +409,5 @@ runSuite(siteDir, (browser, served) => [
   ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
   ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
   ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
+  ...accessCases.map(([what, run]) => [what, () => run(browser, { open, idle, typists, FILE_URL, WAIT_MS })]),
 ]);
