@@ -104,8 +104,8 @@ def main():
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
     loader = quicker_loader(open(args.js, encoding='utf-8').read())
     # access.js and page_store.js first: page.js reaches them as it starts.
-    page_js = ''.join(open(os.path.join(HERE, name), encoding='utf-8').read()
-                      for name in ('access.js', 'page_store.js', 'page.js'))
+    scripts = [(name, open(os.path.join(HERE, name), encoding='utf-8').read())
+               for name in ('access.js', 'page_store.js', 'page.js')]
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
     check_cells(args.font)
@@ -113,7 +113,7 @@ def main():
     wasm = base64.b64encode(open(wasm_path, 'rb').read()).decode('ascii')
 
     # The loader may hold "</script>" nowhere; the page's code neither.
-    for name, text in (('siftsort.js', loader), ('page_store.js', store_js), ('page.js', page_js)):
+    for name, text in [('siftsort.js', loader)] + scripts:
         if '</script' in text.lower():
             sys.exit('build_page.py: %s holds </script>' % name)
     values = {
@@ -122,7 +122,7 @@ def main():
         'VERSION': args.version,
         'FONT_LICENCE': font_licence(),
         'WASM': '<script type="application/octet-stream" id="siftsort-wasm">%s</script>' % wasm,
-        'JS': loader + '\n' + store_js + '\n' + page_js,
+        'JS': '\n'.join([loader] + [text for _, text in scripts]),
     }
     # Only the hosted copy registers a service worker: a file:// page has none.
     page = fill(template, dict(values, OFFLINE=''))
