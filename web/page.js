@@ -534,6 +534,34 @@
 
   $('narrowest').textContent = NARROWEST;
 
+  // The cursor of a field being typed in is a cell in the look around the
+  // field; in an empty field, at its first cell, that is the frame's look,
+  // and the cursor reads as part of the frame. The page underlines that
+  // cell in the cell's own ink. A field says where its cursor stands, with
+  // ", at N, insert" or ", overwrite" in its line.
+  const caret = $('caret');
+  const FIELD_LINE = /, at \d+, (insert|overwrite)$/;
+  let caretCell = -1;  // the cell under the mark, or -1
+  let caretLook = 0;  // that cell's attribute when the field said so
+
+  function markFieldCursor(line, row, col) {
+    caretCell = FIELD_LINE.test(line) && row < ROWS && col < COLS ? row * COLS + col : -1;
+    if (caretCell >= 0) caretLook = shown[2 * caretCell + 1];
+    showCaret();
+  }
+
+  // Shown while the cell keeps the look it had when the field said so.
+  function showCaret() {
+    if (caretCell < 0) {
+      caret.hidden = true;
+      return;
+    }
+    caret.className = lookClasses[caretLook];
+    caret.style.setProperty('--row', Math.floor(caretCell / COLS));
+    caret.style.setProperty('--col', caretCell % COLS);
+    caret.hidden = false;
+  }
+
   function fitScreen() {
     const narrow = window.innerWidth < NARROWEST;
     document.body.classList.toggle('narrow', narrow);
@@ -557,6 +585,9 @@
     screenBox.style.fontSize = size + 'px';
     screenBox.style.setProperty('--cell', cell + 'px');
     screenBox.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
+    // The field cursor's mark, beside the screen, is placed by the same measures.
+    caret.style.setProperty('--cell', cell + 'px');
+    caret.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
   }
   window.addEventListener('resize', fitScreen);
 
@@ -699,6 +730,7 @@
         }
       }
       shown.set(cells);
+      if (caretCell >= 0 && cells[2 * caretCell + 1] !== caretLook) markFieldCursor('', 0, 0);
       if (!drawnOnce) {
         drawnOnce = true;
         document.body.classList.add('started');
@@ -722,10 +754,11 @@
     },
     // The screen's line on its state, in code page 437 bytes, once the
     // cells it speaks of are shown.
-    say(bytes) {
+    say(bytes, row, col) {
       let text = '';
       for (const b of bytes) text += glyphs[b];
       access.say(text);
+      markFieldCursor(text, row, col);
     },
     takeKey() {
       return keys.length ? keys.shift() : -1;

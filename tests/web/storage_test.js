@@ -4,7 +4,7 @@
 // both; each tab's unsaved work survives the others; with storage blocked
 // the page says so and every path works; the hosted folder reloads with
 // no network; a file opened from disk keeps what the program reads; a tap
-// keeps the focus in the typing box.
+// keeps the focus in the typing box; an empty field's cursor shows.
 //   node tests/web/storage_test.js PAGE.html SITE_DIR NATIVE.ss
 'use strict';
 
@@ -340,6 +340,42 @@ async function phone(browser) {
   await context.close();
 }
 
+// The cursor of an empty field stands in the frame's look: the page marks
+// its cell in that cell's ink, the mark follows the typing, and it goes
+// when the field closes.
+async function fieldCursorShows(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, FILE_URL);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('F10');
+  await typists.keys(page, 's');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Enter file name');
+  await idle(page);
+  const mark = () => page.evaluate(() => {
+    const caret = document.getElementById('caret');
+    if (!caret || caret.hidden) return null;
+    const box = caret.getBoundingClientRect();
+    const under = document.elementFromPoint(box.x + box.width / 2, box.y - 2);
+    return { x: box.x, width: box.width, height: box.height, ink: getComputedStyle(caret).backgroundColor,
+      ground: getComputedStyle(under).backgroundColor, next: getComputedStyle(document.elementFromPoint(
+        box.x + box.width * 1.5, box.y - 2)).backgroundColor };
+  });
+  const empty = await mark();
+  assert.ok(empty && empty.width > 0 && empty.height > 0, 'no mark on the empty field\'s cursor');
+  assert.notStrictEqual(empty.ink, empty.ground, 'the mark is in the colour of the cell it marks');
+  assert.notStrictEqual(empty.ground, empty.next, 'the mark is not on the cell beside the field\'s highlight');
+  await typists.keys(page, 'ab');
+  await idle(page);
+  const typed = await mark();
+  assert.ok(typed && Math.abs(typed.x - (empty.x + 2 * empty.width)) < 0.5, 'the mark did not follow two characters: ' +
+    JSON.stringify([empty, typed]));
+  await page.keyboard.press('Escape');
+  await idle(page);
+  assert.strictEqual(await mark(), null, 'the mark stays after the field closed');
+  await context.close();
+}
+
 // --- Running ----------------------------------------------------------------------
 
 runSuite(siteDir, (browser, served) => [
@@ -350,4 +386,5 @@ runSuite(siteDir, (browser, served) => [
   ['the hosted page reloads offline', () => offlineReload(browser)],
   ['a 10 MB file keeps the 1811 bytes read; keys look at no stored file', () => longFileKeptShort(browser)],
   ['a phone sideways: a tap keeps the focus, the screen has the height', () => phone(browser)],
+  ['an empty field\'s cursor is marked in its cell\'s ink', () => fieldCursorShows(browser)],
 ]);
