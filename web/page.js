@@ -753,11 +753,16 @@
       }
     },
     // The screen's line on its state, in code page 437 bytes, once the
-    // cells it speaks of are shown.
+    // cells it speaks of are shown, and the focused cell: the typing box,
+    // which has the page's focus, moves onto it, so that a magnifier that
+    // follows the focus shows the focused item.
     say(bytes, row, col) {
       let text = '';
       for (const b of bytes) text += glyphs[b];
       access.say(text);
+      const cell = parseFloat(screenBox.style.getPropertyValue('--cell')) || 0;
+      if (rowBoxes[row]) typing.style.top = rowBoxes[row].offsetTop + 'px';
+      typing.style.left = col * cell + 'px';
       markFieldCursor(text, row, col);
     },
     takeKey() {
