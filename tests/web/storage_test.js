@@ -1,7 +1,8 @@
 // The page's files across tabs, storage that fails, offline use, long
 // files and phones, in Debian's Chromium (headless): two tabs of one
 // profile share one folder and a save over another tab's change keeps
-// both; each tab's unsaved work survives the others; with storage blocked
+// both; each tab's unsaved work survives the others; the page asks to keep
+// its files and shows the answer; with storage blocked
 // the page says so and every path works; the hosted folder reloads with
 // no network; a file opened from disk keeps what the program reads; a tap
 // keeps the focus in the typing box; an empty field's cursor shows.
@@ -245,6 +246,26 @@ async function blockedStorage(browser) {
   await context.close();
 }
 
+// The page asks the browser to keep its files and shows what it answered.
+async function persistenceAnswered(browser) {
+  const answers = [
+    [() => { navigator.storage.persisted = async () => false; navigator.storage.persist = async () => true; },
+      /^Files are kept in this browser until its data for this page is cleared\.$/],
+    [() => { navigator.storage.persisted = async () => false; navigator.storage.persist = async () => false; },
+      /^This browser may clear these files when it runs short of space: download those you need\.$/],
+    [() => { navigator.storage.persisted = async () => true; navigator.storage.persist = async () => { throw new Error('asked'); }; },
+      /^Files are kept in this browser until/],
+  ];
+  for (const [answer, said] of answers) {
+    const context = await browser.createBrowserContext();
+    const page = await open(context, FILE_URL, { beforeLoad: answer });
+    await page.waitForFunction(() => !document.getElementById('storage-state').hidden, { timeout: WAIT_MS })
+      .catch(() => assert.fail('the page shows nothing of how long its files last'));
+    assert.match(await page.$eval('#storage-state', (p) => p.textContent), said);
+    await context.close();
+  }
+}
+
 // The site from localhost, then its server gone and the network off with
 // the HTTP cache disabled: the reload is answered by the service worker.
 async function offlineReload(browser) {
@@ -383,6 +404,7 @@ runSuite(siteDir, (browser, served) => [
   ['two tabs share one folder from file:// too', () => tabsShareOneFolder(browser, FILE_URL)],
   ['each tab\'s unsaved work survives the other tabs', () => rescuesPerTab(browser, served)],
   ['storage blocked: the page says so; Save, Load, Exit and starting again work', () => blockedStorage(browser)],
+  ['the page asks to keep its files and shows the answer', () => persistenceAnswered(browser)],
   ['the hosted page reloads offline', () => offlineReload(browser)],
   ['a 10 MB file keeps the 1811 bytes read; keys look at no stored file', () => longFileKeptShort(browser)],
   ['a phone sideways: a tap keeps the focus, the screen has the height', () => phone(browser)],
