@@ -66,8 +66,9 @@ function(web_page_targets)
     -sEXPORTED_FUNCTIONS=_main,_web_page_rescue,_web_page_cp437,_web_page_stand_in,_web_page_tables_at_rest,_web_page_name_at_rest)
   set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
   set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/page.html ${CMAKE_SOURCE_DIR}/web/page.css
-    ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/access.js ${CMAKE_SOURCE_DIR}/web/panel.js
-    ${CMAKE_SOURCE_DIR}/web/tool_worker.js ${CMAKE_SOURCE_DIR}/web/build_page.py
+    ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/access.js ${CMAKE_SOURCE_DIR}/web/page_store.js
+    ${CMAKE_SOURCE_DIR}/web/service_worker.js ${CMAKE_SOURCE_DIR}/web/panel.js ${CMAKE_SOURCE_DIR}/web/tool_worker.js
+    ${CMAKE_SOURCE_DIR}/web/build_page.py
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/siftsort.html ${CMAKE_BINARY_DIR}/site/index.html
       ${CMAKE_BINARY_DIR}/siftsort-tool.js

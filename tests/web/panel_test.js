@@ -14,7 +14,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { runCases } = require('./cases');
+const { pageErrors, runCases } = require('./page_helpers');
 
 const [pageFile, toolArgument, filesDir] = process.argv.slice(2);
 const toolPath = toolArgument && path.resolve(toolArgument);
@@ -24,7 +24,6 @@ if (!filesDir) {
 }
 const FILE_URL = 'file://' + path.resolve(pageFile);
 const WAIT_MS = 20000;
-const pageErrors = [];
 const fixture = (name) => fs.readFileSync(path.join(filesDir, name));
 
 // --- The native tool --------------------------------------------------------------
@@ -386,7 +385,7 @@ async function cancelWholeSpace(browser) {
     ['the whole space in shares over the workers: the tool\'s counts', () => wholeSpace(browser)],
     ['Cancel ends the whole space\'s workers; the page goes on', () => cancelWholeSpace(browser)],
   ];
-  const failed = await runCases(cases, pageErrors);
+  const failed = await runCases(cases);
   await browser.close();
   process.exit(failed ? 1 : 0);
 })();
