@@ -25,19 +25,9 @@ namespace {
 constexpr int MAX_BLOCK_BITS = 1024;
 constexpr uint64_t TABLE_BUDGET = uint64_t(8) << 20;
 
-// A look-up code: the rival beats on none of the block, on all of it, or
-// (0 and up) where mask `code` of the pair says.
-constexpr int16_t RIVAL_NONE = -2;
-constexpr int16_t RIVAL_ALL = -1;
-
-// Pair (a, b), b the rival: code lut[lut + clamp(e - base, 0, top)], whose
-// mask starts at masks[masks + code x stride].
-struct Pair {
-    int base = 0;
-    int top = 1;
-    int lut = 0;
-    int masks = 0;
-};
+// Rivals in groups of 8 lanes: every object's, padded.
+constexpr int RIVAL_LANES = 24;
+static_assert(MAX_OBJECTS <= RIVAL_LANES, "three groups of lanes hold every rival");
 
 struct Tables {
     int n = 0;
@@ -51,8 +41,14 @@ struct Tables {
     int outer_rating[MAX_CRITERIA][MAX_OBJECTS] = {};
     int fixed_score[MAX_OBJECTS] = {};  // from the criteria of one value
     uint64_t outer_settings = 1;
-    Pair pair[MAX_OBJECTS][MAX_OBJECTS];
-    const int16_t* lut = nullptr;
+    // Rival b of object a at an outer setting: x = clamp(score_b - score_a
+    // - base[a][b], 0, top[a][b]). It beats a on none of the block at 0,
+    // on all of it at top, and elsewhere where the mask at
+    // masks + start[a][b] + (x - 1) x stride says. Each pair's masks are
+    // one for every x between, in a row.
+    int base[MAX_OBJECTS][RIVAL_LANES];
+    int top[MAX_OBJECTS][RIVAL_LANES];
+    int start[MAX_OBJECTS][RIVAL_LANES];
     const uint64_t* masks = nullptr;
 };
 
@@ -193,9 +189,8 @@ void measure_plan(const BlockSpace& space, int wbytes, Plan& plan) {
             // Pair (i, j) is undecided for 1 - high <= e <= -low, e = R.
             keep.erase(std::remove_if(keep.begin(), keep.end(), [&](int r) { return r < 1 - high || r > -low; }),
                        keep.end());
-            if (keep.size() > 32000) plan.bytes = UINT64_MAX / 2;  // codes are 16 bits
-            const uint64_t span = keep.empty() ? 2 : uint64_t(keep.back() - keep.front() + 3);
-            plan.bytes += 2 * (uint64_t(keep.size()) * mask_bytes + span * sizeof(int16_t));
+            const uint64_t span = keep.empty() ? 0 : uint64_t(keep.back() - keep.front() + 1);
+            plan.bytes += 2 * span * mask_bytes;
         }
 }
 
@@ -217,9 +212,35 @@ struct alignas(64) Line {
 // What one count owns: the tables and the storage they point into.
 struct Built {
     Tables tables;
-    std::vector<int16_t> lut;
     std::vector<Line> masks;
 };
+
+// Object i's score over the block, setting by setting, the first block
+// criterion fastest.
+void score_block(const BlockSpace& space, const Plan& plan, int i, int* score) {
+    int digit[MAX_CRITERIA] = {};
+    for (int s = 0; s < plan.settings; ++s) {
+        int sum = 0;
+        for (int b = 0; b < plan.block_criteria; ++b)
+            sum += space.rating[i][plan.block[b]] * space.value[plan.block[b]][digit[b]];
+        score[s] = sum;
+        for (int b = 0; b < plan.block_criteria && ++digit[b] == space.length[plan.block[b]]; ++b) digit[b] = 0;
+    }
+}
+
+void fix_outer(const BlockSpace& space, const Plan& plan, Tables& t) {
+    for (int k = 0; k < space.criteria; ++k) {
+        if (in_block(plan, k)) continue;
+        if (space.length[k] == 1) {
+            for (int i = 0; i < space.objects; ++i) t.fixed_score[i] += space.rating[i][k] * space.value[k][0];
+            continue;
+        }
+        const int d = t.outer_digits++;
+        t.outer_length[d] = space.length[k];
+        for (int v = 0; v < space.length[k]; ++v) t.outer_value[d][v] = space.value[k][v];
+        for (int i = 0; i < space.objects; ++i) t.outer_rating[d][i] = space.rating[i][k];
+    }
+}
 
 void build_tables(const BlockSpace& space, int wbytes, const Plan& plan, Built& built) {
     Tables& t = built.tables;
@@ -229,96 +250,77 @@ void build_tables(const BlockSpace& space, int wbytes, const Plan& plan, Built& 
     t.words = plan.words;
     t.stride = plan.words * wbytes / 8;
     t.outer_settings = plan.outer_settings;
-    for (int k = 0; k < space.criteria; ++k) {
-        if (in_block(plan, k)) continue;
-        if (space.length[k] == 1) {
-            for (int i = 0; i < n; ++i) t.fixed_score[i] += space.rating[i][k] * space.value[k][0];
-            continue;
+    fix_outer(space, plan, t);
+    // No rival: never beats, whatever the scores.
+    for (int a = 0; a < RIVAL_LANES && a < MAX_OBJECTS; ++a)
+        for (int b = 0; b < RIVAL_LANES; ++b) {
+            t.base[a][b] = 1 << 30;
+            t.top[a][b] = 1;
+            t.start[a][b] = 0;
         }
-        const int d = t.outer_digits++;
-        t.outer_length[d] = space.length[k];
-        for (int v = 0; v < space.length[k]; ++v) t.outer_value[d][v] = space.value[k][v];
-        for (int i = 0; i < n; ++i) t.outer_rating[d][i] = space.rating[i][k];
-    }
-    // Each object's score over the block, setting by setting, the first
-    // block criterion fastest.
     std::vector<int> block_score(size_t(n) * size_t(plan.settings));
-    for (int i = 0; i < n; ++i) {
-        int digit[MAX_CRITERIA] = {};
-        for (int s = 0; s < plan.settings; ++s) {
-            int sum = 0;
-            for (int b = 0; b < plan.block_criteria; ++b)
-                sum += space.rating[i][plan.block[b]] * space.value[plan.block[b]][digit[b]];
-            block_score[size_t(i) * size_t(plan.settings) + size_t(s)] = sum;
-            for (int b = 0; b < plan.block_criteria && ++digit[b] == space.length[plan.block[b]]; ++b) digit[b] = 0;
-        }
-    }
-    size_t lut_size = 0, mask_count = 0;
+    for (int i = 0; i < n; ++i) score_block(space, plan, i, &block_score[size_t(i) * size_t(plan.settings)]);
+    size_t mask_count = 0;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const std::vector<int>& keep = plan.undecided[i][j];
-            lut_size += 2 * (keep.empty() ? 2 : size_t(keep.back() - keep.front() + 3));
-            mask_count += 2 * keep.size();
+            if (!keep.empty()) mask_count += 2 * size_t(keep.back() - keep.front() + 1);
         }
-    built.lut.assign(lut_size, RIVAL_NONE);
     built.masks.assign((mask_count * size_t(t.stride) + 7) / 8, Line{});
     uint64_t* const masks = built.masks.empty() ? nullptr : built.masks.front().word;
-    size_t lut_at = 0, mask_at = 0;
-    std::vector<int> by_difference, start;
+    size_t mask_at = 0;
+    std::vector<int> by_difference(size_t(plan.settings)), start;
     std::vector<uint64_t> running(size_t(t.stride)), every(size_t(t.stride), 0);
     for (int s = 0; s < plan.settings; ++s) every[size_t(s / 64)] |= uint64_t(1) << (s % 64);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
+            // j the rival of i: e = R (outer_j - outer_i); i the rival of
+            // j: e = 1 - R, the block's difference turned round. The tie
+            // goes to i, placed first.
             const std::vector<int>& keep = plan.undecided[i][j];
             const int low = plan.low[i][j], high = plan.high[i][j];
-            Pair& ij = t.pair[i][j];  // j the rival of i: e = R
-            Pair& ji = t.pair[j][i];  // i the rival of j: e = 1 - R, and D turned round
             if (keep.empty()) {
-                ij = Pair{-high, 1, int(lut_at), 0};
-                built.lut[lut_at + 1] = RIVAL_ALL;
-                ji = Pair{low, 1, int(lut_at + 2), 0};
-                built.lut[lut_at + 3] = RIVAL_ALL;
-                lut_at += 4;
+                t.base[i][j] = -high;
+                t.top[i][j] = 1;
+                t.base[j][i] = low;
+                t.top[j][i] = 1;
                 continue;
             }
-            const int top = keep.back() - keep.front() + 2;
-            ij = Pair{keep.front() - 1, top, int(lut_at), int(mask_at)};
-            ji = Pair{-keep.back(), top, int(lut_at + size_t(top) + 1), int(mask_at + keep.size() * size_t(t.stride))};
-            built.lut[lut_at + size_t(top)] = RIVAL_ALL;
-            built.lut[lut_at + size_t(top) + 1 + size_t(top)] = RIVAL_ALL;
+            const int least = keep.front(), most = keep.back(), span = most - least + 1;
+            t.base[i][j] = least - 1;
+            t.base[j][i] = -most;
+            t.top[i][j] = t.top[j][i] = span + 1;
+            t.start[i][j] = int(mask_at);
+            t.start[j][i] = int(mask_at + size_t(span) * size_t(t.stride));
             // The settings by D, greatest first (a counting sort).
             const int* bi = &block_score[size_t(i) * size_t(plan.settings)];
             const int* bj = &block_score[size_t(j) * size_t(plan.settings)];
             start.assign(size_t(high - low + 2), 0);
             for (int s = 0; s < plan.settings; ++s) ++start[size_t(high - (bj[s] - bi[s]) + 1)];
             for (size_t x = 1; x < start.size(); ++x) start[x] += start[x - 1];
-            by_difference.resize(size_t(plan.settings));
             for (int s = 0; s < plan.settings; ++s) by_difference[size_t(start[size_t(high - (bj[s] - bi[s]))]++)] = s;
             // start[x] now ends the settings with D = high - x.
             std::fill(running.begin(), running.end(), 0);
             int taken = 0;  // settings of by_difference in `running`
-            for (size_t m = 0; m < keep.size(); ++m) {
-                const int r = keep[m];
-                // Mask of pair (i, j) at e = r: D >= 1 - r.
+            for (int r = least; r <= most; ++r) {
+                // j beats i at e = r where D >= 1 - r; i beats j elsewhere.
                 const int ends = start[size_t(high - (1 - r))];
                 for (; taken < ends; ++taken) {
                     const int s = by_difference[size_t(taken)];
                     running[size_t(s / 64)] |= uint64_t(1) << (s % 64);
                 }
-                uint64_t* const mine = masks + size_t(ij.masks) + m * size_t(t.stride);
-                uint64_t* const theirs = masks + size_t(ji.masks) + m * size_t(t.stride);
-                // Where j does not beat i, i beats j.
+                uint64_t* const mine = masks + size_t(t.start[i][j]) + size_t(r - least) * size_t(t.stride);
+                uint64_t* const theirs = masks + size_t(t.start[j][i]) + size_t(most - r) * size_t(t.stride);
                 for (int w = 0; w < t.stride; ++w) {
                     mine[w] = running[size_t(w)];
                     theirs[w] = every[size_t(w)] & ~running[size_t(w)];
                 }
-                built.lut[size_t(ij.lut) + size_t(r - ij.base)] = int16_t(m);
-                built.lut[size_t(ji.lut) + size_t(1 - r - ji.base)] = int16_t(m);
             }
-            lut_at += 2 * (size_t(top) + 1);
-            mask_at += 2 * keep.size() * size_t(t.stride);
+            mask_at += 2 * size_t(span) * size_t(t.stride);
         }
-    t.lut = built.lut.data();
+    // The tie: a rival placed before beats on equal scores.
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b) --t.base[a][b];
     t.masks = masks;
 }
 
