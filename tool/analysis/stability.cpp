@@ -158,6 +158,11 @@ StabilityKernel chosen(StabilityKernel kernel) {
     return kernel == StabilityKernel::best ? stability_kernels().back() : kernel;
 }
 
+// The walk of the same width as a block build.
+StabilityKernel walk_beside(StabilityKernel kernel) {
+    return kernel == StabilityKernel::blocks_avx512 ? StabilityKernel::avx512 : StabilityKernel::avx2;
+}
+
 Kernel kernel_of(StabilityKernel kernel) {
     switch (kernel) {
 #ifdef STABILITY_CHOOSES
@@ -269,12 +274,16 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     result = Stability{};
     describe_space(within, result);
     if (result.objects == 0) return true;
-    const StabilityKernel kernel = chosen(run.kernel);
+    StabilityKernel kernel = chosen(run.kernel);
+    BlockCount blocks = BlockCount::too_large;
     if (is_block_kernel(kernel)) {
         auto space = std::make_unique<BlockSpace>();
         block_space_near(within, *space);
-        if (!count_ranks_by_blocks(*space, kernel, run, result.count)) return false;
-    } else {
+        blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
+        if (blocks == BlockCount::stopped) return false;
+        kernel = walk_beside(kernel);
+    }
+    if (blocks == BlockCount::too_large) {
         const int jobs = std::max(1, run.jobs);
         Shared shared(space_of(within, jobs), kernel_of(kernel));
         const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
@@ -517,14 +526,18 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     result.settings = settings_in(space);
     for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
     if (result.objects == 0) return true;
-    const StabilityKernel kernel = chosen(run.kernel);
+    StabilityKernel kernel = chosen(run.kernel);
     if (is_block_kernel(kernel)) {
         auto blocks = std::make_unique<BlockSpace>();
         block_space_of(space, *blocks);
-        if (!count_ranks_by_blocks(*blocks, kernel, run, result.count)) return false;
-    } else if (!count_ranged_by_walking(space, kernel, run, result)) {
-        return false;
+        switch (count_ranks_by_blocks(*blocks, kernel, run, result.count)) {
+        case BlockCount::counted: return add_central_priorities(space, run, result);
+        case BlockCount::stopped: return false;
+        case BlockCount::too_large: break;
+        }
+        kernel = walk_beside(kernel);
     }
+    if (!count_ranged_by_walking(space, kernel, run, result)) return false;
     return add_central_priorities(space, run, result);
 }
 

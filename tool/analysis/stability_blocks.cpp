@@ -146,13 +146,23 @@ void outer_differences(const BlockSpace& space, const Plan& plan, int i, int j, 
         for (uint64_t x = have[size_t(w)]; x; x &= x - 1) out.push_back(w * 64 + __builtin_ctzll(x) - reach);
 }
 
-// The block of the longest `criteria` criteria that vary.
+// The block of the longest `criteria` criteria that vary; of equal
+// lengths, those whose ratings spread least, as they need the fewest masks.
 void choose_block(const BlockSpace& space, int criteria, int wbits, Plan& plan) {
-    int order[MAX_CRITERIA];
+    int order[MAX_CRITERIA], spread[MAX_CRITERIA];
     int varying = 0;
-    for (int k = 0; k < space.criteria; ++k)
+    for (int k = 0; k < space.criteria; ++k) {
+        int low = space.rating[0][k], high = low;
+        for (int p = 1; p < space.objects; ++p) {
+            low = std::min(low, space.rating[p][k]);
+            high = std::max(high, space.rating[p][k]);
+        }
+        spread[k] = high - low;
         if (space.length[k] > 1) order[varying++] = k;
-    std::stable_sort(order, order + varying, [&](int a, int b) { return space.length[a] > space.length[b]; });
+    }
+    std::stable_sort(order, order + varying, [&](int a, int b) {
+        return space.length[a] != space.length[b] ? space.length[a] > space.length[b] : spread[a] < spread[b];
+    });
     plan.block_criteria = 0;
     plan.settings = 1;
     for (int d = 0; d < varying && plan.block_criteria < criteria; ++d) {
@@ -194,13 +204,15 @@ void measure_plan(const BlockSpace& space, int wbytes, Plan& plan) {
         }
 }
 
-// The largest block whose tables fit the budget; a block of one criterion
-// always does (at most 18 masks a pair).
-void plan_space(const BlockSpace& space, int wbytes, Plan& plan) {
+// The largest block whose tables fit the budget. False where even a block
+// of one criterion does not: large ratings spread a pair's differences
+// over more outer values than the budget holds masks for.
+bool plan_space(const BlockSpace& space, int wbytes, Plan& plan) {
     for (int criteria = MAX_CRITERIA;; --criteria) {
         choose_block(space, criteria, wbytes * 8, plan);
         measure_plan(space, wbytes, plan);
-        if (plan.bytes <= TABLE_BUDGET || plan.block_criteria <= 1) return;
+        if (plan.bytes <= TABLE_BUDGET) return true;
+        if (plan.block_criteria <= 1) return false;
         criteria = plan.block_criteria;
     }
 }
@@ -385,19 +397,19 @@ void block_space_of(const RangedSpace& ranged, BlockSpace& space) {
 
 BlockPlan plan_blocks(const BlockSpace& space, StabilityKernel kernel) {
     const auto plan = std::make_unique<Plan>();
-    plan_space(space, word_bytes(kernel), *plan);
-    return BlockPlan{plan->settings, plan->block_criteria, plan->outer_settings, plan->bytes};
+    const bool fits = plan_space(space, word_bytes(kernel), *plan);
+    return BlockPlan{fits, plan->settings, plan->block_criteria, plan->words, plan->outer_settings, plan->bytes};
 }
 
-bool count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel, const StabilityRun& run,
-                           uint64_t (&count)[MAX_OBJECTS][MAX_OBJECTS]) {
-    if (space.objects == 0) return true;
+BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel, const StabilityRun& run,
+                                 uint64_t (&count)[MAX_OBJECTS][MAX_OBJECTS]) {
+    if (space.objects == 0) return BlockCount::counted;
     const Counter counter = counter_of(kernel);
     const int wbytes = word_bytes(kernel);
     const auto built = std::make_unique<Built>();
     {
         const auto plan = std::make_unique<Plan>();
-        plan_space(space, wbytes, *plan);
+        if (!plan_space(space, wbytes, *plan)) return BlockCount::too_large;
         build_tables(space, wbytes, *plan, *built);
     }
     const Tables& t = built->tables;
@@ -439,9 +451,9 @@ bool count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel, cons
             }
     }
     for (auto& w : workers) w.join();
-    if (stopped) return false;
+    if (stopped) return BlockCount::stopped;
     for (const Tally& tally : tallies)
         for (int p = 0; p < space.objects; ++p)
             for (int r = 0; r < space.objects; ++r) count[p][r] += tally.count[p][r];
-    return true;
+    return BlockCount::counted;
 }

@@ -40,15 +40,21 @@ bool block_kernel_runs_here(StabilityKernel kernel);
 
 // Adds the settings in which the object at p takes rank r + 1 into
 // count[p][r], with `kernel` one of the block builds this processor runs.
-// False, with the counts incomplete, when the stop flag ended the run.
-bool count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel, const StabilityRun& run,
-                           uint64_t (&count)[MAX_OBJECTS][MAX_OBJECTS]);
+// Stopped: the stop flag ended the run, the counts incomplete. Too large:
+// nothing counted, as the tables would take more than 8 MiB even with a
+// block of one criterion (large ratings only; the walk counts those).
+enum class BlockCount { counted, stopped, too_large };
+BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel, const StabilityRun& run,
+                                 uint64_t (&count)[MAX_OBJECTS][MAX_OBJECTS]);
 
-// What a count's tables came to, for the tests and the bench: the block's
-// settings and criteria, the bytes of the masks and their look-up tables.
+// What a count's tables come to, for the tests and the bench: whether
+// they fit, the block's settings, criteria and words a mask, the outer
+// settings, and the bytes of the masks.
 struct BlockPlan {
+    bool fits = false;
     int block_settings = 0;
     int block_criteria = 0;
+    int words = 0;
     uint64_t outer_settings = 0;
     uint64_t table_bytes = 0;
 };
