@@ -146,11 +146,26 @@ void outer_differences(const BlockSpace& space, const Plan& plan, int i, int j, 
         for (uint64_t x = have[size_t(w)]; x; x &= x - 1) out.push_back(w * 64 + __builtin_ctzll(x) - reach);
 }
 
-// The block of the longest `criteria` criteria that vary; of equal
-// lengths, those whose ratings spread least, as they need the fewest masks.
-void choose_block(const BlockSpace& space, int criteria, int wbits, Plan& plan) {
-    int order[MAX_CRITERIA], spread[MAX_CRITERIA];
-    int varying = 0;
+// A block as a candidate: its criteria (a bit each) and what a setting
+// of it costs, in words handled per setting: the rivals' sorting at each
+// outer setting weighs about as much as one word of masks.
+struct Candidate {
+    unsigned criteria;
+    int settings;
+    int words;
+    int spread;  // of the ratings, summed over its criteria: the masks it needs
+};
+
+bool cheaper(const Candidate& a, const Candidate& b) {
+    const int64_t cost_a = int64_t(1 + a.words) * b.settings, cost_b = int64_t(1 + b.words) * a.settings;
+    return cost_a != cost_b ? cost_a < cost_b : a.spread < b.spread;
+}
+
+// Every set of criteria that vary whose settings fill at most
+// MAX_BLOCK_BITS bits, cheapest first.
+std::vector<Candidate> candidate_blocks(const BlockSpace& space, int wbits) {
+    int varying[MAX_CRITERIA], spread[MAX_CRITERIA];
+    int count = 0;
     for (int k = 0; k < space.criteria; ++k) {
         int low = space.rating[0][k], high = low;
         for (int p = 1; p < space.objects; ++p) {
@@ -158,19 +173,32 @@ void choose_block(const BlockSpace& space, int criteria, int wbits, Plan& plan) 
             high = std::max(high, space.rating[p][k]);
         }
         spread[k] = high - low;
-        if (space.length[k] > 1) order[varying++] = k;
+        if (space.length[k] > 1) varying[count++] = k;
     }
-    std::stable_sort(order, order + varying, [&](int a, int b) {
-        return space.length[a] != space.length[b] ? space.length[a] > space.length[b] : spread[a] < spread[b];
-    });
+    std::vector<Candidate> candidates;
+    for (unsigned set = 1; set < (1u << count); ++set) {
+        Candidate c{0, 1, 0, 0};
+        for (int d = 0; d < count && c.settings <= MAX_BLOCK_BITS; ++d)
+            if (set >> d & 1) {
+                c.criteria |= 1u << varying[d];
+                c.settings *= space.length[varying[d]];
+                c.spread += spread[varying[d]];
+            }
+        if (c.settings > MAX_BLOCK_BITS) continue;
+        c.words = (c.settings + wbits - 1) / wbits;
+        candidates.push_back(c);
+    }
+    if (candidates.empty()) candidates.push_back(Candidate{0, 1, 1, 0});  // a single setting
+    std::sort(candidates.begin(), candidates.end(), cheaper);
+    return candidates;
+}
+
+void take_block(const BlockSpace& space, const Candidate& c, Plan& plan) {
     plan.block_criteria = 0;
-    plan.settings = 1;
-    for (int d = 0; d < varying && plan.block_criteria < criteria; ++d) {
-        if (plan.settings * space.length[order[d]] > MAX_BLOCK_BITS) break;
-        plan.settings *= space.length[order[d]];
-        plan.block[plan.block_criteria++] = order[d];
-    }
-    plan.words = (plan.settings + wbits - 1) / wbits;
+    for (int k = 0; k < space.criteria; ++k)
+        if (c.criteria >> k & 1) plan.block[plan.block_criteria++] = k;
+    plan.settings = c.settings;
+    plan.words = c.words;
     plan.outer_settings = 1;
     for (int k = 0; k < space.criteria; ++k)
         if (!in_block(plan, k)) plan.outer_settings *= uint64_t(space.length[k]);
@@ -204,17 +232,23 @@ void measure_plan(const BlockSpace& space, int wbytes, Plan& plan) {
         }
 }
 
-// The largest block whose tables fit the budget. False where even a block
-// of one criterion does not: large ratings spread a pair's differences
-// over more outer values than the budget holds masks for.
+// The cheapest block whose tables fit the budget, trying of each size
+// the one whose ratings spread least, a few sizes at most. False where
+// none fits: large ratings spread a pair's differences over more outer
+// values than the budget holds masks for.
 bool plan_space(const BlockSpace& space, int wbytes, Plan& plan) {
-    for (int criteria = MAX_CRITERIA;; --criteria) {
-        choose_block(space, criteria, wbytes * 8, plan);
+    constexpr int TRIES = 12;
+    const std::vector<Candidate> candidates = candidate_blocks(space, wbytes * 8);
+    std::vector<int> tried;
+    for (const Candidate& c : candidates) {
+        if (std::find(tried.begin(), tried.end(), c.settings) != tried.end()) continue;
+        if (int(tried.size()) == TRIES) break;
+        tried.push_back(c.settings);
+        take_block(space, c, plan);
         measure_plan(space, wbytes, plan);
         if (plan.bytes <= TABLE_BUDGET) return true;
-        if (plan.block_criteria <= 1) return false;
-        criteria = plan.block_criteria;
     }
+    return false;
 }
 
 struct alignas(64) Line {
