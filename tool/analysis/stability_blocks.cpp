@@ -1,5 +1,7 @@
 #include "tool/analysis/stability_blocks.h"
 
+#include "tool/analysis/stability_space.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -449,7 +451,7 @@ BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel
     const Tables& t = built->tables;
     const int jobs = std::max(1, run.jobs);
     // Runs of outer settings, many per thread, handed out from one counter.
-    const uint64_t per_run = std::max<uint64_t>(1, t.outer_settings / (uint64_t(32) * uint64_t(jobs)));
+    const uint64_t per_run = std::max<uint64_t>(1, t.outer_settings / pieces_for(jobs));
     const uint64_t runs = (t.outer_settings + per_run - 1) / per_run;
     std::atomic<uint64_t> next{0}, done{0};
     std::atomic<bool> stopped{false};

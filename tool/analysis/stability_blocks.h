@@ -15,9 +15,10 @@
 
 #include "model/tables.h"
 #include "tool/analysis/stability.h"
+#include "tool/analysis/stability_space.h"
 
-// Values one criterion may take: at most both signs of 1 to 9.
-constexpr int MAX_VALUES = 18;
+// Values one criterion may take: at most every priority of both signs.
+constexpr int MAX_VALUES = 2 * MAX_WEIGHT;
 
 // Every setting of a space: criterion k takes each of value[k][0] to
 // value[k][length[k] - 1]. Position p breaks ties against every later one.
