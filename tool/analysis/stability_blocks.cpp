@@ -52,6 +52,7 @@ struct Tables {
     int top[MAX_OBJECTS][RIVAL_LANES];
     int start[MAX_OBJECTS][RIVAL_LANES];
     const uint64_t* masks = nullptr;
+    const uint64_t* every = nullptr;  // a mask of every setting of the block
 };
 
 struct Tally {
@@ -62,6 +63,7 @@ struct Tally {
 
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && !defined(STABILITY_BASELINE_ONLY)
 #define BLOCKS_BUILT 1
+#include <immintrin.h>
 namespace {
 #pragma GCC push_options
 #pragma GCC target("avx2,popcnt")
@@ -261,6 +263,7 @@ struct alignas(64) Line {
 struct Built {
     Tables tables;
     std::vector<Line> masks;
+    std::vector<Line> every;
 };
 
 // Object i's score over the block, setting by setting, the first block
@@ -370,6 +373,9 @@ void build_tables(const BlockSpace& space, int wbytes, const Plan& plan, Built& 
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < a; ++b) --t.base[a][b];
     t.masks = masks;
+    built.every.assign((size_t(t.stride) + 7) / 8, Line{});
+    std::copy(every.begin(), every.end(), built.every.front().word);
+    t.every = built.every.front().word;
 }
 
 typedef void (*Counter)(const Tables&, uint64_t, uint64_t, Tally&);
