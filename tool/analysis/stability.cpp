@@ -269,10 +269,13 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     StabilityKernel kernel = chosen(run.kernel);
     BlockCount blocks = BlockCount::too_large;
     if (is_block_kernel(kernel)) {
-        auto space = std::make_unique<BlockSpace>();
-        block_space_near(within, *space);
-        blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
-        if (blocks == BlockCount::stopped) return false;
+        // Shares are cut from the walk's chunks: a count in shares walks.
+        if (run.shares <= 1) {
+            auto space = std::make_unique<BlockSpace>();
+            block_space_near(within, *space);
+            blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
+            if (blocks == BlockCount::stopped) return false;
+        }
         kernel = walk_beside(kernel);
     }
     if (blocks == BlockCount::too_large) {
