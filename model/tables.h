@@ -9,6 +9,9 @@ constexpr int MAX_OBJECTS = 20;
 constexpr int8_t NEW_CRITERION_WEIGHT = 5;
 constexpr int16_t NEW_OBJECT_SCORE = 2000;
 constexpr int8_t DEFAULT_RATING = 3;
+constexpr int8_t LOWEST_RATING = 1;
+constexpr int8_t HIGHEST_RATING = 5;
+constexpr int8_t HIGHEST_PRIORITY = 9;  // in size, of either sign
 
 constexpr int CRITERION_NAME_WIDTH = 40;
 constexpr int OBJECT_NAME_WIDTH = 50;
