@@ -219,6 +219,156 @@ TEST(Group, OneMemberAloneRanksAsTheProgramDoes) {
     }
 }
 
+// A random group: 2 to 6 members, 1 to 4 criteria, 2 to 8 objects, each
+// member's file in an order of its own; ratings often equal, so that ties
+// come up.
+std::vector<Person> random_group(std::mt19937& random) {
+    const int members = 2 + int(random() % 5), c = 1 + int(random() % 4), n = 2 + int(random() % 7);
+    std::vector<Person> people;
+    for (int m = 0; m < members; ++m) {
+        Person p{numbered('m', size_t(m)), {}, {}};
+        for (int k = 0; k < c; ++k) {
+            const int size = 1 + int(random() % 3);  // room to be scaled up to 3 times
+            p.criteria.push_back({std::string(1, char('A' + k)), random() % 4 == 0 ? -size : size});
+        }
+        for (int o = 0; o < n; ++o) {
+            std::vector<int> ratings;
+            for (int k = 0; k < c; ++k) ratings.push_back(1 + int(random() % 3));
+            p.objects.push_back({numbered('o', size_t(o)), ratings});
+        }
+        // The file's own order of criteria (ratings follow) and objects.
+        std::vector<size_t> slots(static_cast<size_t>(c));
+        for (size_t k = 0; k < slots.size(); ++k) slots[k] = k;
+        std::shuffle(slots.begin(), slots.end(), random);
+        Person shuffled{p.name, {}, {}};
+        for (size_t k : slots) shuffled.criteria.push_back(p.criteria[k]);
+        for (auto& [name, ratings] : p.objects) {
+            std::vector<int> moved;
+            for (size_t k : slots) moved.push_back(ratings[k]);
+            shuffled.objects.push_back({name, moved});
+        }
+        std::shuffle(shuffled.objects.begin(), shuffled.objects.end(), random);
+        people.push_back(shuffled);
+    }
+    return people;
+}
+
+// Everything the report draws on, with members renumbered by `member`
+// (member m of this group is member[m] of the other).
+struct Findings {
+    std::unique_ptr<Group> group;
+    GroupRanking ranking;
+    std::unique_ptr<CrossTable> cross;
+    RangedSpace space;
+    std::unique_ptr<Consensus> consensus;
+};
+
+Findings findings_of(const std::vector<Person>& people) {
+    Findings f{group_of(people), {}, std::make_unique<CrossTable>(), {}, nullptr};
+    f.ranking = rank_group(*f.group);
+    *f.cross = cross_winners(*f.group, f.ranking);
+    f.space = group_space(*f.group, f.ranking, 0);
+    f.consensus = std::make_unique<Consensus>(consensus_of(*f.group, f.ranking));
+    return f;
+}
+
+void expect_same_findings(const Findings& a, const Findings& b, const std::vector<int>& member) {
+    const Group& g = *a.group;
+    const auto same = [](const auto* x, const auto* y, int count) {
+        return std::equal(x, x + count, y);
+    };
+    EXPECT_TRUE(same(a.ranking.order, b.ranking.order, g.objects));
+    EXPECT_TRUE(same(a.ranking.score, b.ranking.score, g.objects));
+    EXPECT_TRUE(same(a.ranking.group_rank, b.ranking.group_rank, g.objects));
+    EXPECT_TRUE(same(a.ranking.group_tied, b.ranking.group_tied, g.objects));
+    EXPECT_TRUE(same(a.ranking.score_sum, b.ranking.score_sum, g.objects));
+    EXPECT_TRUE(same(a.ranking.twice_rank_sum, b.ranking.twice_rank_sum, g.objects));
+    for (int m = 0; m < g.members; ++m) {
+        const int n = member[size_t(m)];
+        EXPECT_EQ(a.ranking.kendall[m], b.ranking.kendall[n]);
+        EXPECT_TRUE(same(a.ranking.member_rank[m], b.ranking.member_rank[n], g.objects));
+        EXPECT_TRUE(same(a.ranking.member_tied[m], b.ranking.member_tied[n], g.objects));
+        EXPECT_EQ(a.cross->winner_without[m], b.cross->winner_without[n]);
+        EXPECT_EQ(a.cross->held_by_ratings[m], b.cross->held_by_ratings[n]);
+        for (int j = 0; j < g.members; ++j) {
+            EXPECT_EQ(a.cross->winner[m][j], b.cross->winner[n][member[size_t(j)]]);
+            EXPECT_EQ(a.cross->tied[m][j], b.cross->tied[n][member[size_t(j)]]);
+        }
+    }
+    EXPECT_EQ(a.cross->verdict, b.cross->verdict);
+    EXPECT_EQ(a.cross->held, b.cross->held);
+    for (int k = 0; k < g.criteria; ++k) {
+        EXPECT_EQ(a.space.range[k].low, b.space.range[k].low);
+        EXPECT_EQ(a.space.range[k].high, b.space.range[k].high);
+        EXPECT_EQ(a.consensus->priority[k], b.consensus->priority[k]);
+    }
+    for (int p = 0; p < g.objects; ++p) {
+        EXPECT_TRUE(same(a.space.rating[p], b.space.rating[p], g.criteria));
+        EXPECT_TRUE(same(a.consensus->rating[p], b.consensus->rating[p], g.criteria));
+    }
+    EXPECT_TRUE(same(a.consensus->order, b.consensus->order, g.objects));
+}
+
+// Multiplying one member's priorities by 2 or 3 changes nothing; nor does
+// the order of the files, but for the order of the members.
+TEST(Group, NeitherALouderMemberNorTheOrderOfTheFilesChangesTheFindings) {
+    std::mt19937 random(27);
+    for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::vector<Person> people = random_group(random);
+        const Findings base = findings_of(people);
+        std::vector<int> same_members(people.size());
+        for (size_t m = 0; m < people.size(); ++m) same_members[m] = int(m);
+
+        std::vector<Person> louder = people;
+        const size_t who = random() % people.size();
+        const int times = 2 + int(random() % 2);
+        for (auto& [name, weight] : louder[who].criteria) weight *= times;
+        expect_same_findings(base, findings_of(louder), same_members);
+
+        std::vector<int> moved_to(people.size());
+        std::vector<Person> reordered(people.size());
+        std::vector<size_t> order(people.size());
+        for (size_t m = 0; m < order.size(); ++m) order[m] = m;
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t m = 0; m < order.size(); ++m) {
+            reordered[m] = people[order[m]];
+            moved_to[order[m]] = int(m);
+        }
+        expect_same_findings(base, findings_of(reordered), moved_to);
+    }
+}
+
+// Members who each put the same object first agree, however their
+// priorities differ: W rated 5 where a priority is positive and 1 where
+// it is negative, every other object between 2 and 4, is first for any
+// member's priorities with any member's ratings.
+TEST(Group, AUnanimousGroupAgrees) {
+    std::mt19937 random(33);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<Person> people = random_group(random);
+        // Every member gives each criterion the sign the first gives it
+        // (files list criteria in orders of their own), so that W leads.
+        for (Person& p : people)
+            for (auto& [name, weight] : p.criteria)
+                for (const auto& [first_name, first_weight] : people[0].criteria)
+                    if (first_name == name) weight = (first_weight > 0 ? 1 : -1) * std::abs(weight);
+        for (Person& p : people) {
+            for (auto& [name, ratings] : p.objects)
+                for (int& r : ratings) r = 2 + int(random() % 3);
+            std::vector<int> best;
+            for (const auto& [name, weight] : p.criteria) best.push_back(weight > 0 ? 5 : 1);
+            p.objects.push_back({"W", best});
+        }
+        const Findings f = findings_of(people);
+        EXPECT_EQ(f.cross->verdict, Verdict::agree);
+        EXPECT_EQ(f.cross->held, f.cross->pairings);
+        EXPECT_EQ(std::string(f.group->object[f.ranking.order[0]].name, 1), "W");
+        EXPECT_FALSE(f.ranking.group_tied[f.ranking.order[0]]);
+    }
+}
+
 struct MatchCase {
     const char* what;
     Person second;
@@ -596,6 +746,99 @@ TEST(GroupCommand, EveryFormatCarriesTheSameRanking) {
     EXPECT_EQ(md.out.substr(table, md.out.find("| 2") - table),
               "| Rank | Object | Group score | Mean score | Mean rank |\n|---|---|---:|---:|---:|\n"
               "| 1 | Y | 39.67 | 37.00 | 1.67 |\n");
+}
+
+// Ten rating disagreements are listed, the rest counted: the text, the
+// Markdown and the page, with 9 to 12 of them.
+TEST(GroupCommand, RatingDisagreementsListTenAndCountTheRest) {
+    for (const int differ : {9, 10, 11, 12}) {
+        SCOPED_TRACE(differ);
+        TempDir dir;
+        std::vector<std::string> files;
+        for (const char* name : {"ann", "bob"}) {
+            clear_tables();
+            add_criterion("A", name[0] == 'a' ? 5 : 3);
+            for (int o = 0; o < 12; ++o) add_object(numbered('o', size_t(o + 10)), {o < differ && name[0] == 'b' ? 3 : 2});
+            files.push_back(save_tables(dir, std::string(name) + ".ss"));
+        }
+        const std::string more = differ > 10 ? "And " + std::to_string(differ - 10) +
+                                                   (differ == 11 ? " more pair of" : " more pairs of")
+                                             : "";
+        const auto listed = [](const std::string& text, const std::string& mark) {
+            int count = 0;
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++count;
+            return count;
+        };
+        for (const char* format : {"text", "markdown"}) {
+            SCOPED_TRACE(format);
+            const ToolRun run = run_tool_with({"group", files[0], files[1], "--format", format});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(listed(run.out, "(1 step apart, group"), std::min(differ, 10)) << run.out;
+            EXPECT_EQ(listed(run.out, "And "), differ > 10 ? 1 : 0);
+            if (differ > 10) {
+                EXPECT_NE(run.out.find(more), std::string::npos) << run.out;
+            }
+        }
+        const ToolRun page = run_tool_with({"report", files[0], files[1]});
+        ASSERT_EQ(page.status, 0) << page.err;
+        const size_t table = page.out.find("id=\"rating-table\"");
+        const std::string rows = page.out.substr(table, page.out.find("</table>", table) - table);
+        EXPECT_EQ(listed(rows, "<tr><td>"), std::min(differ, 10));
+        EXPECT_EQ(page.out.find(more) != std::string::npos && !more.empty(), differ > 10);
+    }
+}
+
+// The CSV's shares are the settings' counts over all settings, to four
+// places; --first counts the same first places as the full table.
+TEST(GroupCommand, SharesAndTheFirstPlaceAloneAgreeWithTheCounts) {
+    TempDir dir;
+    std::vector<std::string> args{"group"};
+    for (const Person& p : worked_group()) {
+        build(p);
+        args.push_back(save_tables(dir, p.name + ".ss"));
+    }
+    std::vector<std::string> csv_args = args;
+    csv_args.insert(csv_args.end(), {"--format", "csv"});
+    const ToolRun csv = run_tool_with(csv_args);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<std::pair<uint64_t, std::string>> shares;
+    uint64_t settings = 0;
+    for (size_t at = csv.out.find("\r\nstability,"); at != std::string::npos; at = csv.out.find("\r\nstability,", at + 2)) {
+        const std::string line = csv.out.substr(at + 2, csv.out.find("\r\n", at + 2) - at - 2);
+        std::vector<std::string> fields;
+        for (size_t from = 0;;) {
+            const size_t comma = line.find(',', from);
+            fields.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        ASSERT_GE(fields.size(), 13u) << line;
+        shares.push_back({std::stoull(fields[11]), fields[12]});
+        if (fields[6] == "1") settings += std::stoull(fields[11]);
+    }
+    ASSERT_EQ(shares.size(), 9u);
+    EXPECT_EQ(settings, 72u);
+    for (const auto& [count, share] : shares) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%.4f", 100.0 * double(count) / double(settings));
+        EXPECT_EQ(share, want) << count;
+    }
+    std::vector<std::string> json_args = args;
+    json_args.insert(json_args.end(), {"--format", "json"});
+    const json full = json::parse(run_tool_with(json_args).out);
+    json_args.push_back("--first");
+    const json first = json::parse(run_tool_with(json_args).out);
+    EXPECT_FALSE(full["stability"]["first_only"].get<bool>());
+    EXPECT_TRUE(first["stability"]["first_only"].get<bool>());
+    ASSERT_EQ(first["stability"]["objects"].size(), 3u);
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(first["stability"]["objects"][p]["rank_settings"][0], full["stability"]["objects"][p]["rank_settings"][0]);
+        EXPECT_EQ(first["stability"]["objects"][p]["rank_settings"].size(), 1u);
+    }
+    args.push_back("--first");
+    const ToolRun text = run_tool_with(args);
+    EXPECT_NE(text.out.find("Only the first place was counted"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Give --full to count it."), std::string::npos) << text.out;
 }
 
 }  // namespace
