@@ -617,26 +617,25 @@ std::string cross_check_sentence(const GroupFindings& f) {
     // How many members put one of the group's first first, and whom the
     // others put first.
     int backing = 0;
-    std::vector<int> others;
-    std::vector<int> backing_of(size_t(g.objects));
+    // The others' own firsts ("Delta", or "Delta = Bravo" for a tie), in
+    // the order first met, each with how many put it first.
+    std::vector<std::pair<std::string, int>> others;
     for (int m = 0; m < g.members; ++m) {
         bool backs = false;
         for (const int o : firsts) backs = backs || f.ranking.member_rank[m][o] == 1;
         backing += backs;
         if (backs) continue;
-        for (int o = 0; o < g.objects; ++o)
-            if (f.ranking.member_rank[m][o] == 1) ++backing_of[size_t(o)];
+        const std::string own = own_winner_text(g, f.ranking, m);
+        auto it = std::find_if(others.begin(), others.end(), [&](const auto& e) { return e.first == own; });
+        if (it == others.end()) others.push_back({own, 1});
+        else ++it->second;
     }
     if (backing == g.members) {
         text += "It is every member's own first too.";
     } else {
         std::vector<std::string> rest;
-        for (int p = 0; p < g.objects; ++p) {
-            const int o = f.ranking.order[p];
-            if (backing_of[size_t(o)] > 0)
-                rest.push_back(std::to_string(backing_of[size_t(o)]) + (backing_of[size_t(o)] == 1 ? " puts " : " put ") +
-                               group_object_text(g, o) + " first");
-        }
+        for (const auto& [own, count] : others)
+            rest.push_back(std::to_string(count) + (count == 1 ? " puts " : " put ") + own + " first");
         text += (backing * 2 < g.members ? "But only " : "") + std::to_string(backing) + " of the " +
                 std::to_string(g.members) + (backing == 1 ? " members puts " : " members put ") +
                 (firsts.size() > 1 ? "one of them" : "it") + " first; " + and_list(rest) + ".";
