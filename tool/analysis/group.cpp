@@ -50,11 +50,14 @@ int edits_between(const std::string& a, const std::string& b) {
     return row[y.size()];
 }
 
+// Names shorter than this are near another only one edit away.
+constexpr size_t SHORT_NAME = 5;
+
 // The name among `names` that `name` was most likely meant to be: the same
 // but for case, or at most two edits away (one for short names).
 std::string near_name(const std::string& name, const std::vector<std::string>& names) {
     std::string best;
-    int fewest = name.size() < 5 ? 2 : 3;
+    int fewest = name.size() < SHORT_NAME ? 2 : 3;
     for (const std::string& n : names) {
         const int e = edits_between(name, n);
         if (e < fewest) {
@@ -183,7 +186,7 @@ bool holds_first(const Group& g, const int64_t* priority, const int64_t ratings[
 int rounded_priority(int64_t sum, int64_t count, int minus, int plus) {
     const int64_t magnitude = (2 * std::abs(sum) + count) / (2 * count);
     const int sign = sum > 0 ? 1 : sum < 0 ? -1 : (minus > plus ? -1 : 1);
-    return sign * int(std::clamp<int64_t>(magnitude, 1, HIGHEST_PRIORITY));
+    return sign * int(std::clamp<int64_t>(magnitude, 1, MAX_WEIGHT));
 }
 
 // The whole numbers next to sum / count: below and above (the same when it
@@ -409,14 +412,14 @@ RangedSpace group_space(const Group& g, const GroupRanking& ranking, int within)
         floor_and_ceiling(least, SCALE_STEP, low, unused);
         floor_and_ceiling(most, SCALE_STEP, unused, high);
         if (low < 0 && high > 0) {
-            s.range[k] = SignedRange{int(std::max<int64_t>(-HIGHEST_PRIORITY, low - within)),
-                                     int(std::min<int64_t>(HIGHEST_PRIORITY, high + within))};
+            s.range[k] = SignedRange{int(std::max<int64_t>(-MAX_WEIGHT, low - within)),
+                                     int(std::min<int64_t>(MAX_WEIGHT, high + within))};
         } else if (high <= 0) {  // magnitudes -high .. -low, widened
-            s.range[k] = SignedRange{-int(std::min<int64_t>(HIGHEST_PRIORITY, -low + within)),
+            s.range[k] = SignedRange{-int(std::min<int64_t>(MAX_WEIGHT, -low + within)),
                                      -int(std::max<int64_t>(1, -high - within))};
         } else {
             s.range[k] = SignedRange{int(std::max<int64_t>(1, low - within)),
-                                     int(std::min<int64_t>(HIGHEST_PRIORITY, high + within))};
+                                     int(std::min<int64_t>(MAX_WEIGHT, high + within))};
         }
     }
     for (int p = 0; p < g.objects; ++p)
@@ -464,7 +467,7 @@ Roundings roundings_of(const Group& g) {
         floor_and_ceiling(sum, count, below, above);
         r.other_priority[k] = r.nearest_priority[k];
         for (const int64_t v : {below, above})
-            if (v != 0 && v != r.nearest_priority[k] && std::abs(v) <= HIGHEST_PRIORITY) r.other_priority[k] = int(v);
+            if (v != 0 && v != r.nearest_priority[k] && std::abs(v) <= MAX_WEIGHT) r.other_priority[k] = int(v);
     }
     for (int o = 0; o < g.objects; ++o)
         for (int k = 0; k < g.criteria; ++k) {

@@ -27,7 +27,7 @@ constexpr int MAX_MEMBERS = 64;
 // whole numbers for every largest size 1 to 9 (2520 is divisible by each),
 // so that sums and comparisons are exact. SCALE_STEP is one priority step.
 constexpr int SCALED_TOP = 2520;
-constexpr int SCALE_STEP = SCALED_TOP / HIGHEST_PRIORITY;
+constexpr int SCALE_STEP = SCALED_TOP / MAX_WEIGHT;
 
 // One member's tables, as loaded from their file (slot order).
 struct MemberTables {
