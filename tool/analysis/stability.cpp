@@ -469,6 +469,22 @@ uint64_t settings_in(const RangedSpace& space) {
     return settings;
 }
 
+namespace {
+
+// The ranges as the first place takes a box.
+void box_of(const RangedSpace& space, SettingSpace& box) {
+    box.criteria = space.criteria;
+    box.objects = space.objects;
+    for (int k = 0; k < space.criteria; ++k) {
+        box.low[k] = space.range[k].low;
+        box.high[k] = space.range[k].high;
+    }
+    for (int p = 0; p < space.objects; ++p)
+        for (int k = 0; k < space.criteria; ++k) box.rating[p][k] = space.rating[p][k];
+}
+
+}  // namespace
+
 bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run, Stability& result) {
     result = Stability{};
     result.within = -1;
@@ -496,19 +512,31 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     // The central priorities, as for one person's file, from the first
     // place counted without the walk.
     auto first = std::make_unique<SettingSpace>();
-    first->criteria = space.criteria;
-    first->objects = space.objects;
-    for (int k = 0; k < space.criteria; ++k) {
-        first->low[k] = space.range[k].low;
-        first->high[k] = space.range[k].high;
-    }
-    for (int p = 0; p < space.objects; ++p)
-        for (int k = 0; k < space.criteria; ++k) first->rating[p][k] = space.rating[p][k];
+    box_of(space, *first);
     auto place = std::make_unique<FirstPlace>();
     StabilityRun plain = run;
     plain.progress = nullptr;
     if (!compute_first_place(*first, plain, *place)) return false;
     for (int p = 0; p < result.objects; ++p)
         for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = place->priority_sum[p][k];
+    return true;
+}
+
+bool compute_ranged_first_place(const RangedSpace& space, const StabilityRun& run, Stability& result) {
+    auto box = std::make_unique<SettingSpace>();
+    box_of(space, *box);
+    auto first = std::make_unique<FirstPlace>();
+    if (!compute_first_place(*box, run, *first)) return false;
+    result = Stability{};
+    result.within = -1;
+    result.criteria = space.criteria;
+    result.objects = space.objects;
+    for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
+    result.settings = first->settings;
+    result.first_only = true;
+    for (int p = 0; p < space.objects; ++p) {
+        result.count[p][0] = first->first[p];
+        for (int k = 0; k < space.criteria; ++k) result.first_priority_sum[p][k] = first->priority_sum[p][k];
+    }
     return true;
 }

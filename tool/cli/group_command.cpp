@@ -10,7 +10,6 @@
 #include "datafile/datafile.h"
 #include "model/tables.h"
 #include "platform/files.h"
-#include "tool/analysis/first_place.h"
 #include "tool/analysis/group.h"
 #include "tool/cli/load.h"
 #include "tool/cli/messages.h"
@@ -126,34 +125,6 @@ int load_members(std::vector<MemberTables>& members, const GroupOptions& o, std:
     return 0;
 }
 
-// The first place alone over the group's ranges, as a Stability whose
-// ranks beyond the first are left 0.
-bool count_first_place(const RangedSpace& space, const StabilityRun& run, Stability& result) {
-    auto box = std::make_unique<SettingSpace>();
-    box->criteria = space.criteria;
-    box->objects = space.objects;
-    for (int k = 0; k < space.criteria; ++k) {
-        box->low[k] = space.range[k].low;
-        box->high[k] = space.range[k].high;
-    }
-    for (int p = 0; p < space.objects; ++p)
-        for (int k = 0; k < space.criteria; ++k) box->rating[p][k] = space.rating[p][k];
-    auto first = std::make_unique<FirstPlace>();
-    if (!compute_first_place(*box, run, *first)) return false;
-    result = Stability{};
-    result.within = -1;
-    result.criteria = space.criteria;
-    result.objects = space.objects;
-    for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
-    result.settings = first->settings;
-    result.first_only = true;
-    for (int p = 0; p < space.objects; ++p) {
-        result.count[p][0] = first->first[p];
-        for (int k = 0; k < space.criteria; ++k) result.first_priority_sum[p][k] = first->priority_sum[p][k];
-    }
-    return true;
-}
-
 int analyse(const GroupOptions& o, int within, Analysis& a, std::ostream& err) {
     std::vector<MemberTables> members;
     if (const int status = name_members(o, members, err)) return status;
@@ -172,7 +143,7 @@ int analyse(const GroupOptions& o, int within, Analysis& a, std::ostream& err) {
     return count_with_progress(
         settings, jobs,
         [&](const StabilityRun& run) {
-            return first_only ? count_first_place(space, run, *a.stability)
+            return first_only ? compute_ranged_first_place(space, run, *a.stability)
                               : compute_ranged_stability(space, run, *a.stability);
         },
         err);

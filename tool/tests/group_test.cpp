@@ -606,6 +606,16 @@ TEST(Group, ConsensusFileLoadsInSiftsortAndRanksAsReported) {
     }
 }
 
+// "group" and the people's files, saved in `dir`.
+std::vector<std::string> group_command(const TempDir& dir, const std::vector<Person>& people) {
+    std::vector<std::string> args{"group"};
+    for (const Person& p : people) {
+        build(p);
+        args.push_back(save_tables(dir, p.name + ".ss"));
+    }
+    return args;
+}
+
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;  // {ann}, {bob}, {bad}, {out} stand for paths
@@ -657,11 +667,7 @@ TEST(GroupCommand, RefusesWhatCannotBeDone) {
 
 TEST(GroupCommand, TextStartsWithTheRankingAndNamesEachMember) {
     TempDir dir;
-    std::vector<std::string> args{"group"};
-    for (const Person& p : worked_group()) {
-        build(p);
-        args.push_back(save_tables(dir, p.name + ".ss"));
-    }
+    std::vector<std::string> args = group_command(dir, worked_group());
     const ToolRun run = run_tool_with(args);
     ASSERT_EQ(run.status, 0) << run.err;
     // The first lines to name an object are the ranking's, in its order.
@@ -723,11 +729,7 @@ TEST(GroupCommand, TwoCopiesOfOneFileRankAsRank) {
 
 TEST(GroupCommand, EveryFormatCarriesTheSameRanking) {
     TempDir dir;
-    std::vector<std::string> args{"group"};
-    for (const Person& p : worked_group()) {
-        build(p);
-        args.push_back(save_tables(dir, p.name + ".ss"));
-    }
+    std::vector<std::string> args = group_command(dir, worked_group());
     args.insert(args.end(), {"--format", ""});
     args.back() = "csv";
     const ToolRun csv = run_tool_with(args);
@@ -792,11 +794,7 @@ TEST(GroupCommand, RatingDisagreementsListTenAndCountTheRest) {
 // places; --first counts the same first places as the full table.
 TEST(GroupCommand, SharesAndTheFirstPlaceAloneAgreeWithTheCounts) {
     TempDir dir;
-    std::vector<std::string> args{"group"};
-    for (const Person& p : worked_group()) {
-        build(p);
-        args.push_back(save_tables(dir, p.name + ".ss"));
-    }
+    std::vector<std::string> args = group_command(dir, worked_group());
     std::vector<std::string> csv_args = args;
     csv_args.insert(csv_args.end(), {"--format", "csv"});
     const ToolRun csv = run_tool_with(csv_args);
