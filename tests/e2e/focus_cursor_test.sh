@@ -80,3 +80,20 @@ e2e_step "the cursor followed ${#moves[@]} moves, hidden"
 
 e2e_keys Space C-c
 e2e_expect_tty_restored
+
+# In a larger terminal the screen is centred, and the cursor with it.
+if [ -n "${SIFTSORT_CONSOLE_CURSOR:-}" ]; then
+    rm -f "$E2E_DIR/cursor.txt"
+    set -- cursor.txt siftsort.exe
+fi
+e2e_start -x 100 -y 31 -- "$@" ranked.ss
+e2e_wait_for "<Press any key>"
+step="in a 100 x 31 terminal"
+expect_cursor 9 30 "             Sift & Sort"
+e2e_keys Space
+expect_cursor 12 20 "Price"
+e2e_keys F10 Right
+expect_cursor 3 18 "Load"
+e2e_step "in a larger terminal the cursor is on the focused item of the centred screen"
+e2e_keys Escape C-c
+e2e_expect_tty_restored

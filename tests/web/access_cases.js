@@ -204,7 +204,8 @@ async function forcedColoursKeepTheBar(browser, h) {
 
 // Alt-O takes the focus from the screen to the key bar, Tab goes on among
 // the page's controls without reaching the program, and Alt-O brings the
-// focus back, where keys reach the program again. The hint says so.
+// focus back, where keys reach the program again. The hint says so. The
+// box that has the focus stands on the focused cell.
 async function focusKeyOutAndBack(browser, h) {
   const context = await browser.createBrowserContext();
   const page = await h.open(context, h.FILE_URL);
@@ -214,6 +215,14 @@ async function focusKeyOutAndBack(browser, h) {
   await page.keyboard.press('Escape');
   await h.idle(page);
   assert.strictEqual(await focused(), 'typing', 'the screen has the focus at start');
+  // The focused box stands on the focused cell: the bar's first.
+  const onCell = (row, col) => page.evaluate((r, c) => {
+    const box = document.getElementById('typing').getBoundingClientRect();
+    const rowBox = document.querySelectorAll('#screen .row')[r].getBoundingClientRect();
+    const cell = rowBox.width / 80;
+    return Math.abs(box.top - rowBox.top) < 1 && Math.abs(box.left - (rowBox.left + c * cell)) < 1;
+  }, row, col);
+  assert.ok(await onCell(9, 10), 'the typing box is not on the bar\'s first cell');
   const lineBefore = await spoken(page);
   await page.keyboard.down('Alt');
   await page.keyboard.press('KeyO');
@@ -231,16 +240,18 @@ async function focusKeyOutAndBack(browser, h) {
   await page.keyboard.press('F10');
   await h.idle(page);
   assert.strictEqual(await spoken(page), 'Menu: List, 1 of 6', 'keys after coming back');
+  assert.ok(await onCell(0, 2), 'the typing box is not on the menu item');
   await context.close();
 }
 
 // At 200 % zoom (half the CSS pixels, two device pixels to each) the
-// screen is no smaller in device pixels than at 100 %.
+// screen is no smaller in device pixels than at 100 %: a 1366 x 768
+// screen, less the browser's own bars.
 async function zoomGrowsTheScreen(browser, h) {
   const context = await browser.createBrowserContext();
   const page = await h.open(context, h.FILE_URL);
   const widths = [];
-  for (const [zoom, view] of [[1, { width: 1366, height: 768 }], [2, { width: 683, height: 384, deviceScaleFactor: 2 }]]) {
+  for (const [zoom, view] of [[1, { width: 1366, height: 657 }], [2, { width: 683, height: 328, deviceScaleFactor: 2 }]]) {
     await page.setViewport(view);
     await page.waitForFunction((w, d) => innerWidth === w && devicePixelRatio === d, { timeout: h.WAIT_MS }, view.width, zoom);
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
@@ -254,6 +265,6 @@ module.exports = [
   ['the live region follows a walk of keys, once per change', liveRegionFollowsTheWalk],
   ['axe-core finds nothing on eight screens in colour, mono, forced colours and high contrast', axeFindsNothing],
   ['forced colours keep the bar, the marker, the cursor and the hot letters', forcedColoursKeepTheBar],
-  ['Alt-O takes the focus out of the screen and back', focusKeyOutAndBack],
+  ['Alt-O takes the focus out of the screen and back; the focus stands on the focused cell', focusKeyOutAndBack],
   ['200 % zoom does not shrink the screen', zoomGrowsTheScreen],
 ];
