@@ -76,6 +76,9 @@ bool write_and_close(HANDLE h, const uint8_t* bytes, size_t count) {
     return ok && closed;
 }
 
+// Whether the last replace found a file under the name.
+bool replaced_one = false;
+
 // A file the clean-up after a failure could not remove, as UTF-8,
 // for the reason to name; empty when there is none.
 char left_behind[MAX_PATH * 3];
@@ -178,11 +181,13 @@ const char* file_failure_reason() {
 
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
     left_behind[0] = 0;
+    replaced_one = false;
     wchar_t target[WIDE_PATH];
     if (!widen(path, target)) return false;
     // Only a file is replaced, and not a read-only one: moving a new file
     // over it would get round what its owner set up.
     const DWORD attributes = GetFileAttributesW(target);
+    replaced_one = attributes != INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -205,3 +210,5 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
 
 // Windows saves by rename alone: a failure leaves the old file as it was.
 bool file_left_as_it_was() { return true; }
+
+const char* file_left_note() { return replaced_one ? "; the old file is as it was" : "; nothing was written"; }

@@ -132,8 +132,8 @@ int write_consensus(const GroupOptions& o, const Analysis& a, const Consensus& c
     consensus_tables(*a.group, a.ranking, c, table_criteria, table_objects);
     uint8_t image[DATA_FILE_SIZE];
     encode_image(table_criteria, table_objects, image);
-    if (!replace_file(o.output.c_str(), image, sizeof image))
-        return fail(err, "cannot write " + quoted_path(o.output) + ": " + file_failure_reason() + "; nothing written");
+    if (!replace_file(o.output.c_str(), image, sizeof image)) return fail(err, cannot_replace(o.output));
+    note_file_written(o.output);
     return 0;
 }
 

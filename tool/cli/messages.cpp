@@ -66,9 +66,16 @@ std::string unreadable_reason(const std::string& path, const char* what) {
     return read_failure;
 }
 
-std::string what_is_left(bool existed) {
-    if (!file_left_as_it_was()) return "";
-    return existed ? "; the old file is as it was" : "; nothing written";
+namespace {
+std::string written_path;
+}
+
+void note_file_written(const std::string& path) { written_path = path; }
+
+const std::string& file_written() { return written_path; }
+
+std::string cannot_replace(const std::string& path) {
+    return "cannot write " + quoted_path(path) + ": " + file_failure_reason() + file_left_note();
 }
 
 int fail(std::ostream& err, const std::string& message) {

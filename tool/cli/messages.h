@@ -31,7 +31,11 @@ std::string not_a_file(const std::string& path, const char* what);
 // data file", "permission denied", ...
 std::string unreadable_reason(const std::string& path, const char* what);
 
-// What a failed replace_file left, as the end of its message: "" when the
-// reason says it already (a file rewritten in place), else that the old
-// file is as it was or, where there was none, that nothing was written.
-std::string what_is_left(bool existed);
+// Notes a file the command wrote, so that a failure to print its report
+// afterwards still says the file is there; "" forgets it.
+void note_file_written(const std::string& path);
+// The file noted last, "" when none.
+const std::string& file_written();
+
+// The message of a failed replace_file of `path`: why, and what it left.
+std::string cannot_replace(const std::string& path);

@@ -107,26 +107,15 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     return 0;
 }
 
-int write_checked(std::ostream& out, const std::string& text, std::ostream& err) {
+// Whether it all arrived is checked once, when the command ends.
+int write_report(std::ostream& out, const std::string& text) {
     out << text;
-    out.flush();
-    if (!out) return fail(err, "cannot write the report to standard output");
     return 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error);
-}
-
-// True when the file loads as a data file: a page written over it would
-// lose a decision.
-bool holds_data_file(const std::string& path) {
-    uint8_t image[DATA_FILE_SIZE + 1];
-    const long size = read_file(path.c_str(), image, sizeof image);
-    Criterion crit[MAX_CRITERIA + 1];
-    Object objs[MAX_OBJECTS + 1];
-    return size >= 0 && decode_image(image, size_t(size), crit, objs) == ImageStatus::accepted;
 }
 
 // Where the page may go: never over a data file being reported, over
@@ -151,9 +140,11 @@ int check_page_target(const std::vector<std::string>& files, const std::string& 
 }
 
 int write_page(const std::string& path, const std::string& page, std::ostream& err) {
-    const bool existed = file_exists(path.c_str());
-    if (replace_file(path.c_str(), reinterpret_cast<const uint8_t*>(page.data()), page.size())) return 0;
-    return fail(err, "cannot write " + quoted_path(path) + ": " + file_failure_reason() + what_is_left(existed));
+    if (replace_file(path.c_str(), reinterpret_cast<const uint8_t*>(page.data()), page.size())) {
+        note_file_written(path);
+        return 0;
+    }
+    return fail(err, cannot_replace(path));
 }
 
 std::string last_component(const std::string& path) {
@@ -186,7 +177,7 @@ int run_stability(const std::string& file, Format format, const StabilityOptions
     if (const int status = load_and_count(file, options, *s, err)) return status;
     std::ostringstream text;
     report_stability(text, format, *s);
-    return write_checked(out, text.str(), err);
+    return write_report(out, text.str());
 }
 
 bool page_to_standard_output(const std::string& output) { return output.empty() || output == "-"; }
@@ -197,7 +188,7 @@ int check_page_output(const std::vector<std::string>& files, const std::string& 
 }
 
 int put_page(const std::string& output, const std::string& page, std::ostream& out, std::ostream& err) {
-    if (page_to_standard_output(output)) return write_checked(out, page, err);
+    if (page_to_standard_output(output)) return write_report(out, page);
     return write_page(output, page, err);
 }
 
