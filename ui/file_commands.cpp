@@ -36,6 +36,17 @@ void note_failed_save(const char* path) {
                   transfer_failure_reason(), transfer_left_note());
 }
 
+// A name from the command line that the field cannot take, for standard
+// error at the end: the notice says only "File Error!".
+char refused_name_note[PATH_CAPACITY * 4 + 256];
+
+void note_refused_name(const char* path) {
+    char shown[PATH_CAPACITY * 4];
+    copy_shown(path, shown, sizeof shown);
+    std::snprintf(refused_name_note, sizeof refused_name_note, "siftsort: cannot take the file name '%s': %s\n",
+                  shown, field_refusal(path, FILE_NAME_WIDTH));
+}
+
 // A save that failed: the notice says whether the old file may be damaged.
 void save_failed(const char* path) {
     note_failed_save(path);
@@ -121,7 +132,10 @@ bool path_exists(const char* path) { return data_file_exists(path); }
 bool set_file_name(const char* path) {
     char field[FILE_NAME_WIDTH + 1];
     const int length = cp437_from_path(path, field, FILE_NAME_WIDTH);
-    if (length < 0) return false;
+    if (length < 0) {
+        note_refused_name(path);
+        return false;
+    }
     std::memset(file_name, ' ', FILE_NAME_WIDTH);
     std::memcpy(file_name, field, size_t(length));
     file_name[FILE_NAME_WIDTH] = 0;
@@ -140,11 +154,13 @@ void note_tables_saved() {
 
 void start_file_commands() {
     failed_save_note[0] = 0;
+    refused_name_note[0] = 0;
     failed_save_path[0] = 0;
     note_tables_saved();
 }
 
 void report_failed_save() {
+    if (refused_name_note[0] != 0) write_err(refused_name_note);
     if (failed_save_note[0] != 0) write_err(failed_save_note);
 }
 

@@ -104,7 +104,7 @@ int analyse(const GroupOptions& o, int within, Analysis& a, std::ostream& err) {
     const RangedSpace space = group_space(*a.group, a.ranking, within);
     const int jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     return count_with_progress(
-        settings_in(space), jobs,
+        settings_in(space), jobs, true,
         [&](const StabilityRun& run) { return compute_ranged_stability(space, run, *a.stability); }, err);
 }
 

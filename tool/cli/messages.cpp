@@ -19,6 +19,9 @@
 
 namespace {
 
+// Far more than a real path: one of a million bytes is named by its start.
+constexpr size_t SHOWN_PATH_BYTES = 1024;
+
 std::string type_reason(mode_t mode, const char* what) {
     if (S_ISDIR(mode)) return "it is a directory";
     const char* kind = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
@@ -42,7 +45,8 @@ std::string shown(std::string_view text) {
 
 std::string quoted_path(std::string_view path) {
     std::string text(1, '\'');
-    text += shown(path);
+    text += shown(path.substr(0, SHOWN_PATH_BYTES));
+    if (path.size() > SHOWN_PATH_BYTES) text += "...";
     text += '\'';
     return text;
 }

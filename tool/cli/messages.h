@@ -18,7 +18,8 @@ int fail(std::ostream& err, const std::string& message);
 // turn a line round (U+202E and its kin) as \uNNNN.
 std::string shown(std::string_view text);
 
-// A path in a message: shown, between single quotes.
+// A path in a message: shown, between single quotes; one longer than any
+// real path is cut short, with "..." after.
 std::string quoted_path(std::string_view path);
 
 // What stands under `path` when it is neither a regular file nor missing,

@@ -169,6 +169,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportErrors, ::testing::ValuesIn(ERROR_CASES), 
     return name;
 });
 
+// A cell of a million characters is named by its start: the message stays
+// a line, and still says how long the name is where that is the fault.
+TEST(Import, AHugeCellIsShownCutShort) {
+    const std::string huge(1000000, 'x');
+    const struct {
+        const char* what;
+        std::string sheet;
+        const char* fragment;
+    } cases[] = {
+        {"object name", HEADING + huge + ",3,3\r\n", "has 1000000 characters; the limit is 50"},
+        {"heading", "Object," + huge + "\r\n", "gives no valid priority"},
+        {"criterion name", "Object," + huge + " (1)\r\n", "has 1000000 characters; the limit is 40"},
+        {"rating", HEADING + "A," + huge + ",3\r\n", "is not 1 to 5"},
+        {"criterion named in a rating's message", "Object," + huge + " (1)\r\nA,9\r\n", "the rating \"9\" on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Problem> problems;
+        EXPECT_FALSE(import_tables(c.sheet, problems));
+        bool found = false;
+        for (const Problem& p : problems) {
+            EXPECT_LT(p.message.size(), 400u) << p.message.substr(0, 400);
+            found = found || p.message.find(c.fragment) != std::string::npos;
+            if (p.message.find("xxx") != std::string::npos)
+                EXPECT_NE(std::string::npos, p.message.find(std::string(60, 'x') + "...")) << p.message.substr(0, 400);
+        }
+        EXPECT_TRUE(found) << c.fragment;
+    }
+}
+
 TEST(Import, ProblemsDoNotCarryControlCharactersToTheTerminal) {
     std::vector<Problem> problems;
     EXPECT_FALSE(import_tables(HEADING + "A,\"\x1B[31m\x07\",3\r\n", problems));

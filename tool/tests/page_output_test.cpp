@@ -185,6 +185,26 @@ TEST(PageOutput, APipeOrADeviceIsRefusedWithoutWaiting) {
     ASSERT_EQ(0, stat(fifo.c_str(), &st));
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#else
+// The names Windows keeps for devices are refused by name, in any case
+// and with any extension, by every command that writes a file.
+TEST(PageOutput, ADevicesNameIsRefusedByName) {
+    TempDir dir;
+    build_worked_example();
+    const std::string data = save_tables(dir, "plan.dat");
+    const std::string other = save_tables(dir, "other.dat");
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    for (const std::string name : {"NUL", "con", "COM1.ss", "Lpt9"})
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"report", data, "--within", "1", "-o", name},
+             {"group", data, other, "-o", name},
+             {"import", dir.path("sheet.csv"), name, "--force"}}) {
+        SCOPED_TRACE(command[0] + " " + name);
+        const ToolRun run = run_tool_with(command);
+        EXPECT_EQ(1, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("the name is a device's, such as NUL or CON, not a file's")) << run.err;
+    }
+}
 #endif
 
 }  // namespace
