@@ -3,7 +3,7 @@
 Criterion criteria[MAX_CRITERIA + 1];
 Object objects[MAX_OBJECTS + 1];
 
-const char* const rating_label[6] = {
+const char* const rating_label[HIGHEST_RATING + 1] = {
     "",          "Very low ", "Low      ", "Medium   ", "High     ", "Very high",
 };
 
@@ -35,7 +35,7 @@ const char* broken_table_rule(const Criterion* crit, const Object* objs) {
     if (!all_zero(&objs[MAX_OBJECTS], sizeof(Object))) return "the last object slot is not empty";
     for (int k = 0; k <= MAX_CRITERIA; ++k) {
         if (crit[k].name[CRITERION_NAME_WIDTH] != 0) return "a criterion name lacks its terminating NUL";
-        if (crit[k].weight < -9 || crit[k].weight > 9) return "a criterion weight is out of range";
+        if (crit[k].weight < -MAX_WEIGHT || crit[k].weight > MAX_WEIGHT) return "a criterion weight is out of range";
     }
     const int c = count_criteria(crit);
     for (int k = c; k < MAX_CRITERIA; ++k)
@@ -53,7 +53,7 @@ const char* broken_table_rule(const Criterion* crit, const Object* objs) {
                 if (r != 0)
                     return used ? "an object in use has a rating under an empty criterion slot"
                                 : "an empty object slot has a rating under an empty criterion slot";
-            } else if (used ? (r < 1 || r > 5) : (r < 0 || r > 5)) {
+            } else if (used ? (r < LOWEST_RATING || r > HIGHEST_RATING) : (r < 0 || r > HIGHEST_RATING)) {
                 return used ? "an object in use has a rating out of range"
                             : "an empty object slot has a rating out of range";
             }

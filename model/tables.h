@@ -6,6 +6,11 @@
 
 constexpr int MAX_CRITERIA = 10;
 constexpr int MAX_OBJECTS = 20;
+// The bounds of the domain: a priority is -MAX_WEIGHT..-1 or 1..MAX_WEIGHT,
+// a rating LOWEST_RATING..HIGHEST_RATING.
+constexpr int MAX_WEIGHT = 9;
+constexpr int8_t LOWEST_RATING = 1;
+constexpr int8_t HIGHEST_RATING = 5;
 constexpr int8_t NEW_CRITERION_WEIGHT = 5;
 constexpr int16_t NEW_OBJECT_SCORE = 2000;
 constexpr int8_t DEFAULT_RATING = 3;
@@ -15,12 +20,12 @@ constexpr int OBJECT_NAME_WIDTH = 50;
 
 struct Criterion {
     char name[CRITERION_NAME_WIDTH + 1];
-    int8_t weight;  // -9..-1 or +1..+9; 0 marks an empty slot
+    int8_t weight;  // -MAX_WEIGHT..-1 or 1..MAX_WEIGHT; 0 marks an empty slot
 };
 
 struct Object {
     char name[OBJECT_NAME_WIDTH + 1];
-    int8_t rating[MAX_CRITERIA];  // 1..5 under a criterion in use, else 0
+    int8_t rating[MAX_CRITERIA];  // LOWEST_RATING..HIGHEST_RATING under a criterion in use, else 0
     uint8_t reserved;
     int16_t score;  // 0 marks an empty slot
 };
@@ -31,8 +36,8 @@ static_assert(sizeof(Object) == 64, "an object record is 64 bytes");
 extern Criterion criteria[MAX_CRITERIA + 1];
 extern Object objects[MAX_OBJECTS + 1];
 
-// Indexed by rating 1..5; entry 0 is never shown.
-extern const char* const rating_label[6];
+// Indexed by rating; entry 0 is never shown.
+extern const char* const rating_label[HIGHEST_RATING + 1];
 
 // An object in use whose weighted sum is 0 cannot store 0, which marks an
 // empty slot. It stores this mark instead: no real sum (-450..450) and not

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int8_t LOWEST_RATING = 1;
-constexpr int8_t HIGHEST_RATING = 5;
-
 // One rating step; returns false when the user cancelled the edit.
 bool rate(Object& o, uint8_t k) {
     const uint8_t row = uint8_t(CARD_FIRST_CRITERION_ROW + k);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "model/tables.h"
-#include "tool/analysis/stability.h"
+#include "tool/analysis/stability_space.h"
 
 // A box of settings: criterion k takes every signed priority from low[k]
 // to high[k] (low <= high), 0 left out where the range crosses it.
@@ -35,8 +35,8 @@ struct FirstPlace {
 void space_near(int within, SettingSpace& space);
 
 // Counts the first place of every setting. Returns false, with the counts
-// incomplete, when the stop flag ended the run; `progress` gets the
-// settings settled so far.
+// incomplete, when the stop flag ended the run; `progress` is called once,
+// at the end, with the settings settled.
 bool compute_first_place(const SettingSpace& space, const StabilityRun& run, FirstPlace& result);
 
 // For the stability report: the first-place counts and the central

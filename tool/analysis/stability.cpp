@@ -1,6 +1,7 @@
 #include "tool/analysis/stability.h"
 
 #include "tool/analysis/first_place.h"
+#include "tool/analysis/stability_space.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,24 +60,15 @@ struct Tally {
     uint64_t count[MAX_OBJECTS][MAX_OBJECTS];
 };
 
-PriorityRange range_of(int weight, int within) {
-    const int sign = weight < 0 ? -1 : 1;
-    const int magnitude = std::abs(weight);
-    return PriorityRange{sign * std::max(1, magnitude - within), sign * std::min(9, magnitude + within)};
-}
-
-int values_in(const PriorityRange& r) { return std::abs(r.high - r.low) + 1; }
-
-// Chunks enough for every thread to get many (so that uneven ones even
-// out and a stop is seen soon), each still long enough that setting one
-// up costs nothing against walking it.
+// Chunks enough for every thread to get many (pieces_for), each still
+// long enough that setting one up costs nothing against walking it.
 void choose_chunks(Space& s, int jobs) {
     s.inner = s.m;
     s.chunk_size = 1;
     for (int d = 0; d < s.m; ++d) s.chunk_size *= uint64_t(s.digit[d].length);
     s.chunks = 1;
     constexpr uint64_t MIN_CHUNK = 4096;
-    while (s.inner > 1 && s.chunks < uint64_t(32) * uint64_t(jobs) &&
+    while (s.inner > 1 && s.chunks < pieces_for(jobs) &&
            s.chunk_size / uint64_t(s.digit[s.inner - 1].length) >= MIN_CHUNK) {
         --s.inner;
         s.chunk_size /= uint64_t(s.digit[s.inner].length);
@@ -91,7 +83,7 @@ Space space_of(int within, int jobs) {
     for (int p = 0; p < s.n; ++p)
         for (int k = 0; k < s.c; ++k) s.rating[p][k] = objects[p].rating[k];
     for (int k = 0; k < s.c; ++k) {
-        const PriorityRange r = range_of(criteria[k].weight, within);
+        const PriorityRange r = range_near(criteria[k].weight, within);
         s.priority[k] = criteria[k].weight;
         if (values_in(r) > 1)
             s.digit[s.m++] = Digit{k, criteria[k].weight < 0 ? -1 : 1, std::abs(r.low), values_in(r)};
@@ -247,17 +239,6 @@ const char* kernel_name(StabilityKernel kernel) {
     return "baseline";
 }
 
-void describe_space(int within, Stability& space) {
-    space.within = within;
-    space.criteria = count_criteria(criteria);
-    space.objects = count_objects(objects);
-    space.settings = 1;
-    for (int k = 0; k < space.criteria; ++k) {
-        space.range[k] = range_of(criteria[k].weight, within);
-        space.settings *= uint64_t(values_in(space.range[k]));
-    }
-}
-
 bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     result = Stability{};
     describe_space(within, result);
@@ -306,7 +287,7 @@ struct Part {
 
 struct Parts {
     int count;
-    Part part[2 * 9];  // at most two signs, each cut into at most 9 pieces
+    Part part[2 * MAX_WEIGHT];  // at most two signs, each cut into at most MAX_WEIGHT pieces
 };
 
 struct Boxes {
@@ -409,7 +390,7 @@ Boxes boxes_of(const RangedSpace& space) {
                 if (d != a) consider(a, la, d, longest_second(b, a, la, d, longest_part(space.range[d])));
         }
     for (int k = 0; k < b.c; ++k) {
-        b.parts[k] = parts_of(space.range[k], k == b.first ? best_first : k == b.second ? best_second : 9);
+        b.parts[k] = parts_of(space.range[k], k == b.first ? best_first : k == b.second ? best_second : MAX_WEIGHT);
         b.boxes *= uint64_t(b.parts[k].count);
     }
     return b;

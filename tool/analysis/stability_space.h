@@ -1,0 +1,58 @@
+// What the stability count and the first place share: the space of
+// settings near the present tables, how a count is run, and what it
+// gives. Both stability.h and first_place.h build on it; neither needs
+// the other's header for these.
+//
+// A setting keeps the sign of every priority and gives its magnitude one of
+// the values from max(1, |p| - within) to min(MAX_WEIGHT, |p| + within).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "model/tables.h"
+
+constexpr int MAX_WITHIN = MAX_WEIGHT - 1;  // covers the whole space of sign-keeping priorities
+
+struct PriorityRange {
+    int low;   // signed priorities, low has the smaller magnitude
+    int high;
+};
+
+struct Stability {
+    int within;
+    int criteria;
+    int objects;
+    PriorityRange range[MAX_CRITERIA];
+    uint64_t settings;
+    bool first_only;  // only count[p][0] and the sums below were counted
+    // count[p][r]: settings in which the object now at position p takes
+    // position r (rank r + 1).
+    uint64_t count[MAX_OBJECTS][MAX_OBJECTS];
+    // Over the settings in which the object at p is first: the sum of each
+    // criterion's priority. Divided by count[p][0] it gives the mean.
+    int64_t first_priority_sum[MAX_OBJECTS][MAX_CRITERIA];
+};
+
+// The range of a priority `weight` moved at most `within` in size.
+PriorityRange range_near(int weight, int within);
+int values_in(const PriorityRange& range);
+
+// The ranges and the number of settings for the present tables.
+void describe_space(int within, Stability& space);
+
+// The builds of the walk; `best` is the widest this processor runs
+// (AVX-512, else AVX2, else the baseline).
+enum class StabilityKernel { best, baseline, avx2, avx512 };
+
+struct StabilityRun {
+    int jobs;                              // worker threads, at least 1
+    const std::atomic<bool>* stop;         // may be null; set, it ends the run early
+    std::function<void(uint64_t)> progress;  // may be empty; settings done so far (see each count)
+    StabilityKernel kernel = StabilityKernel::best;
+};
+
+// How many pieces a count cuts its space into for `jobs` threads: enough
+// for uneven pieces to even out and for a stop to be seen soon.
+uint64_t pieces_for(int jobs);
