@@ -85,9 +85,9 @@ public:
 
     void show(uint64_t done) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        if (!shown_ || elapsed < 1.0 || done == 0 || total_ == 0) return;
+        if (!shown_ || elapsed < 1.0 || total_ == 0) return;
         const double fraction = double(done) / double(total_);
-        const double left = elapsed * (1 - fraction) / fraction;
+        const double left = done == 0 ? 0 : elapsed * (1 - fraction) / fraction;
         if (!warned_ && left > LONG_COUNT_SECONDS) {
             if (terminal_) clear();
             warn_of_long_count(err_, left, "about ");
@@ -96,8 +96,11 @@ public:
         }
         if (!terminal_ && elapsed < next_line_) return;
         char line[96];
-        std::snprintf(line, sizeof line, "siftsort-tool: %3d %% of the settings done, about %.0f s left",
-                      int(fraction * 100), left + 0.5);
+        // Until the first piece of the count is done there is no pace to
+        // tell the time left by.
+        if (done == 0) std::snprintf(line, sizeof line, "siftsort-tool:   0 %% of the settings done");
+        else std::snprintf(line, sizeof line, "siftsort-tool: %3d %% of the settings done, about %.0f s left",
+                           int(fraction * 100), left + 0.5);
         if (terminal_) {
             err_ << '\r' << line << "  " << std::flush;
             drawn_ = true;
@@ -108,7 +111,8 @@ public:
     }
 
     void clear() {
-        if (drawn_) err_ << '\r' << std::string(64, ' ') << '\r' << std::flush;
+        // The line and a ^C the terminal may have echoed after it.
+        if (drawn_) err_ << '\r' << std::string(79, ' ') << '\r' << std::flush;
         drawn_ = false;
     }
 

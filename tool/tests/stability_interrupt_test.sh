@@ -51,12 +51,12 @@ catches_interrupt || { echo "FAIL: the run never began to catch Ctrl-C"; kill -K
 # The warning came before the count, and progress follows its first second.
 head -1 "$work/err" | grep -q 'this count will take at least .*; Ctrl-C stops it' ||
   { echo "FAIL: no warning before the count:"; cat "$work/err"; failed=1; }
+progress='^siftsort-tool: +[0-9]+ % of the settings done(, about [0-9]+ s left)?$'
 for _ in $(seq 1 100); do
-  grep -q '% of the settings done, about .* s left$' "$work/err" && break
+  grep -Eq "$progress" "$work/err" && break
   sleep 0.1
 done
-grep -q '% of the settings done, about .* s left$' "$work/err" ||
-  { echo "FAIL: no progress line in 10 s:"; cat "$work/err"; failed=1; }
+grep -Eq "$progress" "$work/err" || { echo "FAIL: no progress line in 10 s:"; cat "$work/err"; failed=1; }
 grep -q $'\r' "$work/err" && { echo "FAIL: a terminal's carriage return in a file"; failed=1; }
 kill -INT "$pid"
 for _ in $(seq 1 100); do
