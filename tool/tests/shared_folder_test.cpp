@@ -52,6 +52,9 @@ TEST(SharedFolder, NoCommandFollowsALinkSomeoneElsePlanted) {
         const ToolRun run = run_tool_with(command);
         EXPECT_NE(0, run.status);
         EXPECT_NE(std::string::npos, run.err.find("report.ss")) << run.err;
+        // The link was left alone and no file was there: nothing written,
+        // not "the old file is as it was", dangling link or not.
+        EXPECT_NE(std::string::npos, run.err.find("; nothing was written\n")) << run.err;
         EXPECT_EQ("precious", read_text(victim + "/precious.txt"));
         EXPECT_FALSE(std::filesystem::exists(victim + "/made.ss"));
         EXPECT_TRUE(std::filesystem::is_symlink(planted));
