@@ -12,8 +12,8 @@
 #include "model/tables.h"
 #include "tool/analysis/stability_space.h"
 
-// The builds of the walk in this program that this processor can run,
-// the baseline first.
+// The builds of the count in this program that this processor can run,
+// the baseline first and `best` last.
 std::vector<StabilityKernel> stability_kernels();
 const char* kernel_name(StabilityKernel kernel);
 

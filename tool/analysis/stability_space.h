@@ -42,9 +42,10 @@ int values_in(const PriorityRange& range);
 // The ranges and the number of settings for the present tables.
 void describe_space(int within, Stability& space);
 
-// The builds of the walk; `best` is the widest this processor runs
-// (AVX-512, else AVX2, else the baseline).
-enum class StabilityKernel { best, baseline, avx2, avx512 };
+// The builds of the count: the walk's (baseline, AVX2, AVX-512) and the
+// block count's (stability_blocks.h, AVX2 and AVX-512). `best` is the
+// widest block count this processor runs, else the baseline walk.
+enum class StabilityKernel { best, baseline, avx2, avx512, blocks_avx2, blocks_avx512 };
 
 struct StabilityRun {
     int jobs;                              // worker threads, at least 1
