@@ -40,3 +40,8 @@ const std::string& file_written();
 
 // The message of a failed replace_file of `path`: why, and what it left.
 std::string cannot_replace(const std::string& path);
+
+// Why a command that writes a new data file does not write it over an
+// existing one: "'x.ss' already exists; give --force ...", or "" when
+// nothing is there or `force` was given.
+std::string existing_file_refusal(const std::string& path, bool force);

@@ -414,7 +414,7 @@ TEST_F(ImportCommand, AFailedWriteSaysWhyAndWhatIsLeft) {
     for (const auto& c : cases)
     for (const auto& command : std::vector<std::vector<std::string>>{
              {"import", dir.path("sheet.csv"), c.target, "--force"},
-             {"group", ann, bob, "-o", c.target},
+             {"group", ann, bob, "-o", c.target, "--force", "--copies"},
              {"report", ann, "--within", "1", "-o", c.target}}) {
         SCOPED_TRACE(command[0] + ": " + c.what);
         std::filesystem::remove(c.target);

@@ -38,7 +38,7 @@ TEST(Output, AFailedWriteOfStandardOutputFailsEveryCommand) {
         {"rank", small},
         {"stability", small, "--within", "1"},
         {"report", small, "--within", "1"},
-        {"group", small, other, "-o", consensus},
+        {"group", small, other, "-o", consensus, "--force", "--copies"},
         {"rank", small, "--format", "json"},
         {"rank", wide},
         {"why", small, "--format", "csv"},

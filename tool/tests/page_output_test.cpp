@@ -109,7 +109,7 @@ TEST(PageOutput, TheGroupsPageReplacesOnlyWhatMayBeReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        std::vector<std::string> args = {"report", first, second, "-o", c.target};
+        std::vector<std::string> args = {"report", first, second, "--copies", "-o", c.target};
         args.insert(args.end(), c.more.begin(), c.more.end());
         const ToolRun run = run_tool_with(args);
         if (c.message) {
@@ -197,7 +197,7 @@ TEST(PageOutput, ADevicesNameIsRefusedByName) {
     for (const std::string name : {"NUL", "con", "COM1.ss", "Lpt9"})
     for (const auto& command : std::vector<std::vector<std::string>>{
              {"report", data, "--within", "1", "-o", name},
-             {"group", data, other, "-o", name},
+             {"group", data, other, "-o", name, "--force", "--copies"},
              {"import", dir.path("sheet.csv"), name, "--force"}}) {
         SCOPED_TRACE(command[0] + " " + name);
         const ToolRun run = run_tool_with(command);

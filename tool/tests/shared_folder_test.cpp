@@ -74,7 +74,7 @@ TEST(SharedFolder, ALinkInTheMiddleOfThePathIsCheckedAsTheLastOneIs) {
     const std::string bob = save_tables(dir, "bob.ss");
     const std::string sub = shared + "/sub";
     const std::vector<std::vector<std::string>> commands = {
-        {"group", ann, bob, "-o", sub + "/precious.txt"},
+        {"group", ann, bob, "-o", sub + "/precious.txt", "--force", "--copies"},
         {"report", ann, "--within", "1", "-o", sub + "/precious.txt"},
         {"import", dir.path("sheet.csv"), sub + "/precious.txt", "--force"},
         {"report", ann, "--within", "1", "-o", sub + "/made.html"},

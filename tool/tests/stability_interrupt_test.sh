@@ -30,7 +30,7 @@ failed=0
 # The whole space of ten criteria on one thread takes far longer than the
 # moment before the interrupt; so do two members whose signs cross on all
 # ten criteria.
-for command in "stability $work/big.dat --within 8 --jobs 1" "group $work/for.dat $work/against.dat --jobs 1"; do
+for command in "stability $work/big.dat --within 8 --jobs 1" "group $work/for.dat $work/against.dat --full --jobs 1"; do
 echo "-- $command"
 # shellcheck disable=SC2086 # the words of the command
 "$tool" $command > "$work/out" 2> "$work/err" &
