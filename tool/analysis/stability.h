@@ -12,6 +12,10 @@
 #include "model/tables.h"
 #include "tool/analysis/stability_space.h"
 
+// Whether this program holds a build of the walk for `kernel`: the vector
+// builds need GCC on x86-64 with a loader that can tell the processor.
+bool stability_kernel_built(StabilityKernel kernel);
+
 // The builds of the walk in this program that this processor can run,
 // the baseline first.
 std::vector<StabilityKernel> stability_kernels();
