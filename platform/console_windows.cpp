@@ -69,6 +69,9 @@ SHORT window_left = 0, window_top = 0;
 SHORT window_cols = 0, window_rows = 0;
 SHORT margin_cols = 0, margin_rows = 0;  // a larger window shows the screen in its middle
 bool bell_pending = false;
+// The cell that has the focus, where the hidden cursor is put for a
+// screen reader that follows it.
+int focus_row = 0, focus_col = 0;
 
 // One console attribute per attribute byte and one glyph per character
 // byte, built at start-up.
@@ -296,6 +299,8 @@ void present() {
     }
     std::memcpy(shown, cells, sizeof shown);
     shown_valid = true;
+    const COORD focus = {SHORT(window_left + margin_cols + focus_col), SHORT(window_top + margin_rows + focus_row)};
+    SetConsoleCursorPosition(output, focus);
 }
 
 void hand_back() {
@@ -467,6 +472,11 @@ void bios_set_cursor(uint16_t shape) {
         return;
     }
     hand_back();
+}
+
+void report_focus(const char*, uint8_t row, uint8_t col) {
+    focus_row = row;
+    focus_col = col;
 }
 
 bool dos_set_break_handler(BreakHandler handler) {

@@ -21,6 +21,10 @@ std::string out;
 std::string err;
 std::string video_calls;
 int reads = 0;
+std::string focus_line;
+int focus_row = -1;
+int focus_col = -1;
+int focus_reports = 0;
 int (*key_source)() = nullptr;
 void (*read_hook)() = nullptr;
 
@@ -44,6 +48,9 @@ void memory_platform_reset(uint8_t mode) {
     err.clear();
     video_calls.clear();
     reads = 0;
+    focus_line.clear();
+    focus_row = focus_col = -1;
+    focus_reports = 0;
     key_source = nullptr;
     read_hook = nullptr;
 }
@@ -70,6 +77,10 @@ bool memory_terminal_held() { return held; }
 uint16_t memory_cursor_shape() { return cursor; }
 int memory_key_reads() { return reads; }
 const std::string& memory_video_calls() { return video_calls; }
+const std::string& memory_focus_line() { return focus_line; }
+int memory_focus_row() { return focus_row; }
+int memory_focus_col() { return focus_col; }
+int memory_focus_reports() { return focus_reports; }
 
 uint8_t* display_memory() { return cells; }
 
@@ -91,6 +102,13 @@ void bios_set_cursor(uint16_t shape) {
     log_call(text);
     cursor = shape;
     if (shape != CURSOR_HIDDEN) held = false;
+}
+
+void report_focus(const char* line, uint8_t row, uint8_t col) {
+    focus_line = line;
+    focus_row = row;
+    focus_col = col;
+    ++focus_reports;
 }
 
 bool dos_set_break_handler(BreakHandler handler) {

@@ -43,5 +43,11 @@ const std::string& memory_stderr();
 bool memory_terminal_held();
 uint16_t memory_cursor_shape();
 int memory_key_reads();  // how many key bytes have been read
+// What the screen last said through report_focus, the cell it named, and
+// how many times it has said anything since the reset.
+const std::string& memory_focus_line();
+int memory_focus_row();
+int memory_focus_col();
+int memory_focus_reports();
 // The BIOS video calls made so far, as "0F", "00:03", "01:2000", ...
 const std::string& memory_video_calls();

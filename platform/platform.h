@@ -55,5 +55,12 @@ uint8_t dos_read_key();
 void dos_write_stdout(const char* bytes, size_t count);
 void dos_write_stderr(const char* bytes, size_t count);
 
+// What the screen says now to a reader that cannot see the cells: one
+// short line of code page 437 text on the state of the screen and the
+// item that has the focus, and the cell where that item stands. Handed
+// over once per change; the backend passes it on just before the next key
+// read waits, each in its own way (a live region, the hidden cursor).
+void report_focus(const char* line, uint8_t row, uint8_t col);
+
 // Ends the process, handing the terminal back first if it is still held.
 [[noreturn]] void dos_exit(int status);

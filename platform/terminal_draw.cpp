@@ -59,6 +59,10 @@ bool cursor_parked = false;
 // A bell asked for since the last update. A paste into a full field asks
 // for one with every character; one bell per update says the same.
 bool bell_pending = false;
+// The cell that has the focus. The hidden cursor stands there after each
+// update, for a screen reader that follows the cursor.
+int focus_row = 0;
+int focus_col = 0;
 
 // One look per attribute byte and one glyph per character byte, built at
 // start-up so that drawing a cell is two table reads.
@@ -255,7 +259,7 @@ bool take_over() {
     // No meta(): it would switch xterm to eight-bit input, and Alt-a would
     // then arrive as the UTF-8 of "á".
     typeahead(-1);          // always finish an update, keys waiting or not
-    leaveok(stdscr, TRUE);  // the cursor is hidden: never move it for nothing
+    leaveok(stdscr, FALSE);  // the hidden cursor goes to the focus after each update
     set_escdelay(ESCAPE_WAIT_MS);
 
     choose_palette();
@@ -283,6 +287,7 @@ void present() {
     }
     if (repaint) clearok(curscr, TRUE);
     if (cursor_parked) wmove(stdscr, origin_row, origin_col);
+    else if (!too_small && focus_row < shown_rows) wmove(stdscr, origin_row + focus_row, origin_col + focus_col);
     wnoutrefresh(stdscr);
     doupdate();
     repaint = false;
@@ -339,13 +344,15 @@ void bios_set_mode(uint8_t) { term::blank_cells(); }
 void bios_set_cursor(uint16_t shape) {
     if (!term::held) return;
     if (shape == CURSOR_HIDDEN) {
-        if (curs_set(0) == ERR && !term::cursor_parked) {
-            term::cursor_parked = true;
-            leaveok(stdscr, FALSE);
-        }
+        if (curs_set(0) == ERR) term::cursor_parked = true;
         return;
     }
     term::hand_back();
+}
+
+void report_focus(const char*, uint8_t row, uint8_t col) {
+    term::focus_row = row;
+    term::focus_col = col;
 }
 
 bool dos_set_break_handler(BreakHandler handler) {

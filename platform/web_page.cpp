@@ -15,7 +15,9 @@
 // Ctrl-C is the browser's copy here and never reaches the program.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
@@ -31,6 +33,12 @@ bool colour_mode = true;
 bool bell_pending = false;
 uint8_t pending_scan = 0;
 HangupHandler hangup_handler = nullptr;
+// What the screen says, held until the page is next brought up to date:
+// keys typed ahead then make one announcement, of where they ended.
+char focus_line[1024];
+bool focus_pending = false;
+uint8_t focus_row = 0;
+uint8_t focus_col = 0;
 
 // How each attribute byte looks, for the page's style sheet: foreground
 // and background as 0xRRGGBB, then the STYLE_* flags that remain (blink,
@@ -76,6 +84,11 @@ EM_JS(void, page_start, (const char16_t* glyphs, const uint32_t* look_words, int
 EM_JS(void, page_show, (const uint8_t* memory, int bell), {
     Module.page.show(HEAPU8.subarray(memory, memory + 4000), bell);
 });
+// The screen's line for the page's live region, as code page 437 bytes,
+// and the cell it is about.
+EM_JS(void, page_say, (const char* line, size_t length, int row, int col), {
+    Module.page.say(HEAPU8.slice(line, line + length), row, col);
+});
 // A key typed ahead, or -1: 0 to 255 a key byte, 256 + scan an extended key.
 EM_JS(int, page_take_key, (), { return Module.page.takeKey(); });
 // Waits for the next key, in the same numbers: the page wakes the program
@@ -120,6 +133,13 @@ void bios_set_mode(uint8_t) { blank_display(cells); }
 // way out.
 void bios_set_cursor(uint16_t) {}
 
+void report_focus(const char* line, uint8_t row, uint8_t col) {
+    std::snprintf(focus_line, sizeof focus_line, "%s", line);
+    focus_row = row;
+    focus_col = col;
+    focus_pending = true;
+}
+
 bool dos_set_break_handler(BreakHandler) {
     if (held) return true;
     colour_mode = !colours_refused();
@@ -144,6 +164,8 @@ uint8_t dos_read_key() {
     if (key < 0) {
         page_show(cells, bell_pending);
         bell_pending = false;
+        if (focus_pending) page_say(focus_line, std::strlen(focus_line), focus_row, focus_col);
+        focus_pending = false;
         key = page_wait_for_key();
     }
     if (key >= 256) {

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 
 uint8_t edit_ok;
 
@@ -30,6 +31,18 @@ void delete_at(const Field& f, int pos) {
 
 void ring_bell() { dos_write_stdout("\a", 1); }
 
+// "Criterion name: Quality, at 8, insert": the field's text as it stands,
+// the cursor's place in it and what a typed character does.
+void say_field(const Field& f, const char* label, int pos, bool insert) {
+    say(label);
+    say_more(": ");
+    say_cells(f.row, f.col, f.width);
+    say_more(", at ");
+    say_number(pos + 1);
+    say_more(insert ? ", insert" : ", overwrite");
+    say_it(f.row, uint8_t(f.col + pos));
+}
+
 // Returns the new position.
 int type_character(const Field& f, int pos, bool insert, uint8_t ch) {
     if (insert) {
@@ -46,7 +59,7 @@ int type_character(const Field& f, int pos, bool insert, uint8_t ch) {
 
 }  // namespace
 
-void edit_field(uint8_t row, uint8_t col, char* text, uint8_t width) {
+void edit_field(uint8_t row, uint8_t col, char* text, uint8_t width, const char* label) {
     const Field f{row, col, width};
     const uint8_t mask = highlight_mask();
 
@@ -60,6 +73,7 @@ void edit_field(uint8_t row, uint8_t col, char* text, uint8_t width) {
     while (editing) {
         const int cursor = pos;
         cell_attr(row, col + cursor) ^= mask;
+        say_field(f, label, pos, insert);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY) {
             switch (read_key()) {

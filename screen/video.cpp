@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 
 uint8_t* screen;
 uint8_t saved_mode = MODE_COLOUR;
@@ -29,6 +30,7 @@ void video_init() {
     if (!dos_set_break_handler(on_break)) fatal(0);
     saved_mode = bios_read_mode();
     screen = display_memory();
+    forget_spoken_line();
     if (saved_mode == MODE_MONO) {
         mono = 1;
     } else if (saved_mode != MODE_COLOUR) {

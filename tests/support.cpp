@@ -24,6 +24,7 @@ void start_fresh(uint8_t mode) {
     screen = display_memory();
     saved_mode = mode;
     stray_cell_writes = 0;
+    forget_spoken_line();
 }
 
 void press(std::initializer_list<int> keys) {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 #include "ui/file_commands.h"
 
 // Cell writes that fell outside the screen since the last reset.

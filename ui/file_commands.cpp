@@ -54,7 +54,7 @@ bool ask_file_name() {
     draw_frame(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, 0);
     put_text(PROMPT_TOP, PROMPT_TITLE_COL, "\xB4 Enter file name \xC3");
     edit_ok = 1;
-    edit_field(PROMPT_FIELD_ROW, PROMPT_FIELD_COL, file_name, FILE_NAME_WIDTH);
+    edit_field(PROMPT_FIELD_ROW, PROMPT_FIELD_COL, file_name, FILE_NAME_WIDTH, "Enter file name");
     restore_rect(PROMPT_TOP, PROMPT_LEFT, PROMPT_BOTTOM, PROMPT_RIGHT, under);
     return edit_ok != 0;
 }

@@ -5,6 +5,7 @@
 #include "model/tables.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 #include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
@@ -33,6 +34,22 @@ const char SLIDER_STRIP[] = "\xC3\xC4\xC4\xC4\xC4\x04\xC4\xC4\xC4\xC4\xB4";
 
 // The screen is the list's own record of which rows hold a criterion.
 bool row_holds_criterion(uint8_t row) { return cell_char(row, MIDDLE_MARK_COL) == MIDDLE_MARK; }
+
+// "Criteria: Quality, 2 of 3, plus, priority 5", the focus on the bar's
+// first cell.
+void say_criteria_list(uint8_t selection) {
+    say("Criteria: ");
+    const Criterion& c = criteria[selection];
+    if (!criterion_in_use(c)) {
+        say_more("none");
+    } else {
+        say_name(c.name, CRITERION_NAME_WIDTH);
+        say_place(selection + 1, count_criteria(criteria));
+        say_more(", ");
+        say_weight(c.weight < 0, c.weight < 0 ? -c.weight : c.weight);
+    }
+    say_it(uint8_t(CRITERIA_FIRST_ROW + selection), BAR_LEFT);
+}
 
 void toggle_row(uint8_t selection) {
     toggle_bar(CRITERIA_FIRST_ROW + selection, BAR_LEFT, CRITERIA_FIRST_ROW + selection, BAR_RIGHT);
@@ -116,6 +133,7 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
     note_tables_at_rest();
     for (;;) {
         const uint8_t prev = selection;
+        say_criteria_list(selection);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY)
             act_on_extended_key(read_key(), selection);
@@ -130,6 +148,11 @@ void act_on_extended_key(uint8_t scan, uint8_t& selection) {
 }
 
 }  // namespace
+
+void say_weight(bool negative, int priority) {
+    say_more(negative ? "minus, priority " : "plus, priority ");
+    say_number(priority);
+}
 
 void draw_criteria() {
     const uint8_t mask = highlight_mask();

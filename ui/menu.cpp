@@ -4,6 +4,7 @@
 #include "model/tables.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 #include "ui/file_commands.h"
 #include "ui/ui.h"
 
@@ -12,8 +13,19 @@ namespace {
 enum MenuItem : uint8_t { LIST, LOAD, SAVE, HELP, EXIT, WIPE, ITEM_COUNT, NO_ITEM = 0xFF };
 
 const char hot_letters[ITEM_COUNT + 1] = "ILSHEW";
+const char* const item_names[ITEM_COUNT] = {"List", "Load", "Save", "Help", "Exit", "Wipe"};
 
-void toggle_item(uint8_t item) { toggle_bar(0, uint8_t(6 * item + 2), 0, uint8_t(6 * item + 5)); }
+uint8_t item_col(uint8_t item) { return uint8_t(6 * item + 2); }
+
+void toggle_item(uint8_t item) { toggle_bar(0, item_col(item), 0, uint8_t(item_col(item) + 3)); }
+
+// "Menu: Save, 3 of 6", the focus on the item's first cell.
+void say_item(uint8_t item) {
+    say("Menu: ");
+    say_more(item_names[item]);
+    say_place(item + 1, ITEM_COUNT);
+    say_it(0, item_col(item));
+}
 
 int item_for_letter(uint8_t key) {
     const uint8_t upper = (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
@@ -27,6 +39,7 @@ uint8_t choose_item() {
     for (;;) {
         const uint8_t shown = selection;
         toggle_item(shown);
+        say_item(shown);
         const uint8_t key = read_key();
         uint8_t chosen = ITEM_COUNT;
         if (key == EXTENDED_KEY) {

@@ -3,16 +3,30 @@
 #include "model/tables.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
 
 namespace {
+
+// "Rating: Quality, High, 1 of 3", the focus on the rating's label.
+void say_rating(const Object& o, uint8_t k) {
+    int rated = 0;
+    while (rated < MAX_CRITERIA && o.rating[rated] != 0) ++rated;
+    say("Rating: ");
+    say_name(criteria[k].name, CRITERION_NAME_WIDTH);
+    say_more(", ");
+    say_name(rating_label[o.rating[k]], LABEL_RIGHT - LABEL_LEFT + 1);
+    say_place(k + 1, rated);
+    say_it(uint8_t(CARD_FIRST_CRITERION_ROW + k), LABEL_LEFT);
+}
 
 // One rating step; returns false when the user cancelled the edit.
 bool rate(Object& o, uint8_t k) {
     const uint8_t row = uint8_t(CARD_FIRST_CRITERION_ROW + k);
     int8_t r = o.rating[k];
     for (;;) {
+        say_rating(o, k);
         const uint8_t key = read_key();
         if (key == EXTENDED_KEY) {
             const uint8_t scan = read_key();
@@ -40,7 +54,7 @@ void edit_object(uint8_t slot) {
     Object& o = objects[slot];
     object_before_edit = o;
     edit_ok = 1;
-    edit_field(OBJECT_NAME_ROW, OBJECT_NAME_COL, o.name, OBJECT_NAME_WIDTH);
+    edit_field(OBJECT_NAME_ROW, OBJECT_NAME_COL, o.name, OBJECT_NAME_WIDTH, "Object name");
     for (uint8_t k = 0; edit_ok == 1 && k < MAX_CRITERIA && o.rating[k] != 0; ++k) {
         const uint8_t row = uint8_t(CARD_FIRST_CRITERION_ROW + k);
         toggle_bar(row, LABEL_LEFT, row, LABEL_RIGHT);

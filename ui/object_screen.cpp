@@ -3,6 +3,7 @@
 #include "model/scoring.h"
 #include "model/tables.h"
 #include "screen/screen.h"
+#include "screen/spoken_line.h"
 #include "ui/file_commands.h"
 #include "ui/layout.h"
 #include "ui/ui.h"
@@ -26,6 +27,24 @@ void to_decimal(uint8_t value, char* text) {
     int i = 0;
     while (n > 0) text[i++] = digits[--n];
     text[i] = 0;
+}
+
+// "List: Alpha, ranking 1 of 4, score 20", the focus on the object's name.
+void say_object(uint8_t slot) {
+    const Object& o = objects[slot];
+    say("List: ");
+    if (!object_in_use(o)) {
+        say_more("no objects");
+    } else {
+        say_name(o.name, OBJECT_NAME_WIDTH);
+        say_more(", ranking ");
+        say_number(slot + 1);
+        say_more(" of ");
+        say_number(count_objects(objects));
+        say_more(", score ");
+        say_number(object_score(o));
+    }
+    say_it(OBJECT_NAME_ROW, OBJECT_NAME_COL);
 }
 
 void add_object() {
@@ -95,6 +114,7 @@ void object_screen() {
     while (running) {
         note_tables_at_rest();
         show_object(selection);
+        say_object(selection);
         uint8_t key = read_key();
         // Other keys change nothing here: a long paste of letters neither
         // copies the tables nor redraws the card once a letter.

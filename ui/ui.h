@@ -28,6 +28,8 @@ void draw_criteria();
 void show_page(uint8_t page);
 
 void edit_criterion(uint8_t slot);
+// Adds a weight to the screen's spoken line: "plus, priority 5".
+void say_weight(bool negative, int priority);
 
 void run_menu();
 

@@ -90,7 +90,8 @@ def main():
 
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
     loader = quicker_loader(open(args.js, encoding='utf-8').read())
-    page_js = open(os.path.join(HERE, 'page.js'), encoding='utf-8').read()
+    # access.js first: page.js reaches it as it starts.
+    page_js = ''.join(open(os.path.join(HERE, name), encoding='utf-8').read() for name in ('access.js', 'page.js'))
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
     check_cells(args.font)

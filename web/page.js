@@ -2,8 +2,8 @@
 // text turned into the PC's key bytes, the key bar, the working folder kept
 // in IndexedDB, and unsaved work kept in localStorage when the page goes.
 // The program itself (siftsort.js, built from the same sources as the
-// terminal program) calls Module.page: start, show, takeKey, waitForKey,
-// ended and write.
+// terminal program) calls Module.page: start, show, say, takeKey,
+// waitForKey, ended and write. What it says goes to access.js.
 (function () {
   'use strict';
 
@@ -37,6 +37,7 @@
   const fileAsked = params.get('file');
 
   const $ = (id) => document.getElementById(id);
+  const access = window.siftsortAccess;
   const screenBox = $('screen');
   const typing = $('typing');
 
@@ -45,6 +46,7 @@
   let glyphs = [];
   let rowBoxes = [];
   let blinks = [];  // per attribute: whether it blinks
+  let programLooks = null;  // as the backend made them, for the look chosen later
   const shown = new Uint8Array(CELL_BYTES);
   let drawnOnce = false;
   let syncPending = false;
@@ -328,7 +330,9 @@
   }
 
   // One class per attribute byte, from the looks the backend computed.
-  function buildStyles(looks) {
+  function buildStyles(pcLooks) {
+    programLooks = pcLooks;
+    const looks = access.highContrast() ? access.highContrastLooks(pcLooks) : pcLooks;
     const BLINK = 2;
     const UNDERLINE = 4;
     let css = '';
@@ -344,6 +348,9 @@
     }
     $('looks').textContent = css;
   }
+  access.whenLookChanges(() => {
+    if (programLooks) buildStyles(programLooks);
+  });
 
   const HTML_ESCAPES = { '<': '&lt;', '>': '&gt;', '&': '&amp;' };
 
@@ -423,7 +430,11 @@
     // A wide window keeps room for the file list beside the screen.
     const side = window.innerWidth >= 1000 ? 330 : 0;
     const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - 8 - side;
-    const height = window.innerHeight - bar - 8;
+    // Zoomed in on a desktop (no touch screen, more device pixels to a
+    // CSS pixel) the screen grows with the zoom and the page scrolls:
+    // kept within the window's height, it would shrink as the zoom grew.
+    const zoom = !matchMedia('(pointer: coarse)').matches ? Math.max(1, window.devicePixelRatio || 1) : 1;
+    const height = (window.innerHeight - bar - 8) * zoom;
     // Whole pixels per cell and per row: the glyphs' advance then fills
     // each cell exactly and lines of boxes join; a glyph a little taller
     // than its row is cut at the row's edge.
@@ -542,6 +553,7 @@
   const pageSide = {
     start(glyphCodes, looks, inColour) {
       glyphs = Array.from(glyphCodes, (code) => String.fromCharCode(code));
+      access.forget();
       buildStyles(looks);
       document.body.classList.toggle('mono', !inColour);
       // Sized to the window while the screen is still empty, when laying
@@ -584,6 +596,18 @@
           syncFolder();
         }, 0);
       }
+    },
+    // The screen's line on its state, in code page 437 bytes, once the
+    // cells it speaks of are shown, and the focused cell: the typing box,
+    // which has the page's focus, moves onto it, so that a magnifier that
+    // follows the focus shows the focused item.
+    say(bytes, row, col) {
+      let text = '';
+      for (const b of bytes) text += glyphs[b];
+      access.say(text);
+      const cell = parseFloat(screenBox.style.getPropertyValue('--cell')) || 0;
+      if (rowBoxes[row]) typing.style.top = rowBoxes[row].offsetTop + 'px';
+      typing.style.left = col * cell + 'px';
     },
     takeKey() {
       return keys.length ? keys.shift() : -1;

@@ -13,6 +13,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const accessCases = require('./access_cases');
 
 const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
 if (!screenDump) {
@@ -510,6 +511,7 @@ function serve(dir) {
     ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
     ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
     ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
+    ...accessCases.map(([what, run]) => [what, () => run(browser, { open, idle, typists, FILE_URL, WAIT_MS })]),
   ];
   let failed = 0;
   for (const [what, run] of cases) {
