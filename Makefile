@@ -66,7 +66,9 @@ test-windows: build windows
 # The page: Debian's emscripten builds the program into one
 # self-contained siftsort.html (works from file://) and a folder for a
 # static host. emcc finds its Node modules (acorn) through NODE_PATH.
-WEB_PACKAGES := emscripten binaryen fonts-dejavu-core python3-fonttools chromium xvfb xdotool
+# pyftsubset, which subsets the screen font, is in fonttools; the page's
+# tests install puppeteer-core with npm.
+WEB_PACKAGES := emscripten binaryen nodejs npm fonts-dejavu-core python3-fonttools fonttools chromium xvfb xdotool
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 setup-web: setup
@@ -77,9 +79,12 @@ web: setup-web
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The page: $(WEB_BUILD)/siftsort.html; for a static host: $(WEB_BUILD)/site/"
 
-# The unit tests built for wasm and run under Node, then the page in
-# Chromium: headless, and headed under Xvfb for the keys a browser keeps.
+# That every program the build and tests run comes from a package the
+# set-up installs; the unit tests built for wasm and run under Node, then
+# the page in Chromium: headless, and headed under Xvfb for the keys a
+# browser keeps.
 test-web: build web
+	bash tests/web/check_setup.sh $$(bash scripts/setup.sh --list $(WEB_PACKAGES))
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	ctest --test-dir $(WEB_TEST_BUILD) --output-on-failure -j $(JOBS)

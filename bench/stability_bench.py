@@ -21,8 +21,9 @@ starts) and is also set beside them by its count inside one process; the
 whole space (--within 8) on every core; the first place alone
 (--first) over the whole space on one thread and on every core; peak
 memory at several D; inside one process (bench/stability_kernels.cpp),
-each build of the walk within 2 and the clock, measured by a chain of
-dependent adds, for cycles per setting; instructions per setting from
+each build of the count within 2 (the walk's and the block count's, runs
+alternated), the block count's over the whole space on one thread, and
+the clock, measured by a chain of dependent adds, for cycles per setting; instructions per setting from
 `perf stat` where the machine has counters, else from callgrind (which
 hides AVX-512, so it counts the AVX2 build).
 """
@@ -251,32 +252,45 @@ def run(build_dir, work, cpu=None):
         add("  NumPy, halves broadcast (s)", name, spread_text(halves, 2))
         add("  identical counts, both yardsticks", name, "yes" if same else "NO", "yes", same)
         ratio = statistics.median(halves) / statistics.median(near)
-        add("  speed-up over the halves, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
+        add("  speed-up over the halves, medians", name, f"{ratio:.0f} x")
         add("  speed-up over the halves, best against best", name, f"{min(halves) / min(near):.0f} x")
         # The yardstick's seconds leave out its start and the reading of
         # the file; so does the count inside one process.
         add("  counting alone, inside one process (s)", name, spread_text(inside_near, 4))
         ratio = statistics.median(halves) / statistics.median(inside_near)
-        add("  speed-up over the halves, counting alone, medians", name, f"{ratio:.0f} x", ">= 40 x", ratio >= 40)
+        add("  speed-up over the halves, counting alone, medians", name, f"{ratio:.0f} x", ">= 150 x", ratio >= 150)
 
-        with on_cores(pinned):
-            inside = json.loads(subprocess.run([timer, data, "2", "1", str(RUNS)], capture_output=True, text=True,
-                                               check=True).stdout)
-        ghz.append(inside["ghz"])
-        firsts = {tuple(b["first"]) for b in inside["builds"]}
-        add("  every build's first place agrees", name, "yes" if len(firsts) == 1 else "NO", "yes", len(firsts) == 1)
-        for b in inside["builds"]:
-            cycles = [s * inside["ghz"] * 1e9 / settings for s in b["seconds"]]
-            target, met = ("<= 12", min(cycles) <= 12) if name == "bench" and b["name"] != "baseline" else ("", None)
-            add(f"  {b['name']}, in process: s; cycles a setting", name,
-                f"{spread_text(b['seconds'])}; {spread_text(cycles, 1)}", target, met)
+        # Every build inside one process, runs alternated: within 2 all of
+        # them, the whole space the block count's alone (the walk's one
+        # thread would take minutes a run).
+        for within, only in (("2", []), ("8", ["blocks"])):
+            with on_cores(pinned):
+                inside = json.loads(subprocess.run([timer, data, within, "1", str(RUNS), *only], capture_output=True,
+                                                   text=True, check=True).stdout)
+            ghz.append(inside["ghz"])
+            if within == "2":
+                tables = {b["table"] for b in inside["builds"]}
+                add("  every build's full table agrees", name, "yes" if len(tables) == 1 else "NO", "yes",
+                    len(tables) == 1)
+            for b in inside["builds"]:
+                cycles = [s * inside["ghz"] * 1e9 / b["settings"] for s in b["seconds"]]
+                blocks = b["name"].startswith("blocks")
+                target, met = ("<= 4", statistics.median(cycles) <= 4) if blocks else ("", None)
+                add(f"  {b['name']}, in process within {within}: s; cycles a setting", name,
+                    f"{spread_text(b['seconds'])}; {spread_text(cycles, 1)}", target, met)
+                if within == "8" and blocks:
+                    add("  whole space, full table, one thread, in process (s)", name, spread_text(b["seconds"], 2),
+                        "<= 4 s", statistics.median(b["seconds"]) <= 4)
         per_setting, how = instructions_per_setting(tool, data, settings)
         if per_setting is not None:
             add(f"  instructions a setting ({how})", name, f"{per_setting:.0f}")
 
         whole, whole_mem, _ = runs_of(base + ["--within", "8", "--jobs", str(cores)], work)
-        add(f"whole space, full table, {cores} threads (s)", name, spread_text(whole, 2), "<= 2 s", min(whole) <= 2)
-        add("  peak memory, within 2 / 8 (KiB)", name, f"{near_mem} / {whole_mem}")
+        add(f"whole space, full table, {cores} threads (s)", name, spread_text(whole, 2), "<= 0.5 s",
+            statistics.median(whole) <= 0.5)
+        mems = [near_mem, whole_mem] + [peak_kib(base + ["--within", d, "--jobs", "1"], work) for d in ("4", "6")]
+        add("  peak memory, within 2 / 8 / 4 / 6 (KiB)", name, " / ".join(map(str, mems)), "< 16 MiB",
+            max(mems) < 16 * 1024)
 
     targets = {"bench": 0.3, "contested": 2.0, "level": 0.05}
     for name, data in files.items():

@@ -39,7 +39,8 @@ function(web_page_targets)
     -sEXPORTED_FUNCTIONS=_main,_web_page_rescue,_web_page_cp437,_web_page_stand_in)
   set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
   set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/page.html ${CMAKE_SOURCE_DIR}/web/page.css
-    ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/access.js ${CMAKE_SOURCE_DIR}/web/build_page.py
+    ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/access.js ${CMAKE_SOURCE_DIR}/web/page_store.js
+    ${CMAKE_SOURCE_DIR}/web/service_worker.js ${CMAKE_SOURCE_DIR}/web/build_page.py
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/siftsort.html ${CMAKE_BINARY_DIR}/site/index.html
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/build_page.py --font ${FONT}

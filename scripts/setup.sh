@@ -7,6 +7,12 @@ set -eu
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmux
           clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev python3
           chromium python3-numpy time)
+# With --list first: prints the packages, one a line, and installs nothing.
+list_only=false
+if [ "${1:-}" = --list ]; then
+  list_only=true
+  shift
+fi
 # A make target may need more: it names them as arguments.
 packages+=("$@")
 
@@ -16,9 +22,19 @@ if [ "${1:-}" = --windows ]; then
             libcli11-dev nlohmann-json3-dev tmux python3 util-linux)
 fi
 
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+# A package counts as there when it is installed, or when an installed
+# package provides it (another build of Node that brings its own npm).
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | sed -n 's/^ii *//p' |
+             tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' &&
+     [[ "$provided" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done

@@ -3,10 +3,13 @@
 web/page.html, page.css and page.js, and a subset of the screen font:
 OUT/siftsort.html, one file with the .wasm and the font inlined, which
 works from file://, and OUT/site/ for a static host (index.html, the
-same page, with the font's licence beside it)."""
+same page, with the font's licence and the service worker that keeps the
+page for offline use beside it)."""
 import argparse
 import base64
+import hashlib
 import html
+import json
 import os
 import re
 import shutil
@@ -77,7 +80,17 @@ def quicker_loader(loader):
 
 def fill(template, values):
     # One pass, so that nothing a value holds is taken for a placeholder.
-    return re.sub(r'@(FONT|CSS|JS|WASM|VERSION|FONT_LICENCE)@', lambda m: values[m.group(1)], template)
+    return re.sub(r'@(%s)@' % '|'.join(values), lambda m: values[m.group(1)], template)
+
+
+def service_worker(page, kept):
+    """The site's service worker, its cache named after the page's bytes
+    so that a new build replaces what an older one kept."""
+    template = open(os.path.join(HERE, 'service_worker.js'), encoding='utf-8').read()
+    return fill(template, {
+        'CACHE': hashlib.sha256(page.encode('utf-8')).hexdigest()[:16],
+        'KEPT': json.dumps(['./'] + kept),
+    })
 
 
 def main():
@@ -90,8 +103,9 @@ def main():
 
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
     loader = quicker_loader(open(args.js, encoding='utf-8').read())
-    # access.js first: page.js reaches it as it starts.
-    page_js = ''.join(open(os.path.join(HERE, name), encoding='utf-8').read() for name in ('access.js', 'page.js'))
+    # access.js and page_store.js first: page.js reaches them as it starts.
+    scripts = [(name, open(os.path.join(HERE, name), encoding='utf-8').read())
+               for name in ('access.js', 'page_store.js', 'page.js')]
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
     check_cells(args.font)
@@ -99,27 +113,34 @@ def main():
     wasm = base64.b64encode(open(wasm_path, 'rb').read()).decode('ascii')
 
     # The loader may hold "</script>" nowhere; the page's code neither.
-    for name, text in (('siftsort.js', loader), ('page.js', page_js)):
+    for name, text in [('siftsort.js', loader)] + scripts:
         if '</script' in text.lower():
             sys.exit('build_page.py: %s holds </script>' % name)
-    page = fill(template, {
+    values = {
         'FONT': '<script type="application/octet-stream" id="siftsort-font">%s</script>' % font,
         'CSS': css,
         'VERSION': args.version,
         'FONT_LICENCE': font_licence(),
         'WASM': '<script type="application/octet-stream" id="siftsort-wasm">%s</script>' % wasm,
-        'JS': loader + '\n' + page_js,
-    })
+        'JS': '\n'.join([loader] + [text for _, text in scripts]),
+    }
+    # Only the hosted copy registers a service worker: a file:// page has none.
+    page = fill(template, dict(values, OFFLINE=''))
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, 'siftsort.html'), 'w', encoding='utf-8') as f:
         f.write(page)
     site = os.path.join(args.out, 'site')
     os.makedirs(site, exist_ok=True)
+    hosted = fill(template, dict(values, OFFLINE='service_worker.js'))
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
-        f.write(page)
+        f.write(hosted)
+    kept = ['index.html']
     licence = '/usr/share/doc/fonts-dejavu-core/copyright'
     if os.path.exists(licence):
         shutil.copy(licence, os.path.join(site, 'FONT-LICENSE.txt'))
+        kept.append('FONT-LICENSE.txt')
+    with open(os.path.join(site, 'service_worker.js'), 'w', encoding='utf-8') as f:
+        f.write(service_worker(hosted, kept))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,6 @@
 // The page around the program: the 80 x 25 cells as rows of text, keys and typed
-// text turned into the PC's key bytes, the key bar, the working folder kept
-// in IndexedDB, and unsaved work kept in localStorage when the page goes.
+// text turned into the PC's key bytes, the key bar, and the working folder,
+// shared with the page's other tabs and kept through page_store.js.
 // The program itself (siftsort.js, built from the same sources as the
 // terminal program) calls Module.page: start, show, say, takeKey,
 // waitForKey, ended and write. What it says goes to access.js.
@@ -11,15 +11,14 @@
   const COLS = 80;
   const CELL_BYTES = ROWS * COLS * 2;
   const FOLDER = '/files';
-  const DB_NAME = 'siftsort';
-  const STORE = 'files';
-  const RESCUE_KEY = 'siftsort.rescue';
+  const FILE_BYTES = 1811;  // all of a data file the program reads
   const TYPE_AHEAD = 64;
   const EXTENDED = 256;  // a key number at or above: an extended key's scan code + 256
   // Line height and advance of DejaVu Sans Mono, in ems.
   const LINE_EM = (1901 + 483) / 2048;
   const ADVANCE_EM = 1233 / 2048;
-  const NARROWEST = 600;  // CSS pixels: below this the screen is not shown
+  const NARROWEST = 640;  // CSS pixels: below this the screen is not shown
+  const LOW_WINDOW = '(orientation: landscape) and (max-height: 500px)';  // as in the style sheet
   const BLINK_MS = 1070;  // the blink's period, as in the style sheet below
 
   // Keys without a character: their byte or their PC scan code (+ 256).
@@ -54,7 +53,15 @@
   const keys = [];
   let waiter = null;
   const files = new Map();  // name in the working folder -> bytes, as stored
-  let db = null;
+  // Name -> the bytes the program last read or this tab stored: a save
+  // over a file that another tab changed since then keeps both.
+  const known = new Map();
+  const store = window.SiftSortStore;
+  const { fromBase64 } = store;
+  let folderKept = false;  // false: files last as long as this tab
+  let folderDirty = false;  // the program wrote, renamed or removed in the folder
+  let folderLooks = 0;
+  let pageAtWork = false;  // the page's own calls on the folder, not the program's
   let storageReady = false;
   let folderMade = false;  // the running program's folder exists
   const heldKeys = [];
@@ -74,65 +81,34 @@
 
   // --- Storage ----------------------------------------------------------------
 
-  function openDb() {
-    return new Promise((resolve) => {
-      let request;
-      try {
-        request = indexedDB.open(DB_NAME, 1);
-      } catch (e) {
-        resolve(null);
-        return;
-      }
-      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => resolve(null);  // private windows may have none: files last the visit
-    });
-  }
-
-  function storeAll() {
-    return new Promise((resolve) => {
-      if (!db) return resolve();
-      const tx = db.transaction(STORE, 'readonly');
-      const store = tx.objectStore(STORE);
-      const names = store.getAllKeys();
-      const values = store.getAll();
-      tx.oncomplete = () => {
-        names.result.forEach((name, i) => files.set(name, new Uint8Array(values.result[i])));
-        resolve();
-      };
-      tx.onerror = () => resolve();
-    });
-  }
-
   function storePut(name, bytes) {
     files.set(name, bytes);
-    if (!db) return Promise.resolve();
-    return new Promise((resolve) => {
-      const tx = db.transaction(STORE, 'readwrite');
-      tx.objectStore(STORE).put(bytes, name);
-      tx.oncomplete = tx.onerror = () => resolve();
-    });
+    known.set(name, bytes);
+    store.tell({ put: name, bytes });
+    return store.put(name, bytes);
   }
 
   function storeDelete(name) {
     files.delete(name);
-    if (!db) return;
-    db.transaction(STORE, 'readwrite').objectStore(STORE).delete(name);
+    known.delete(name);
+    store.tell({ removed: name });
+    return store.remove(name);
   }
 
-  function toBase64(bytes) {
-    let text = '';
-    for (let i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
-    return btoa(text);
-  }
-
-  function fromBase64(text) {
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    return bytes;
-  }
+  // What another tab stored or removed: in this tab's folder at once, so
+  // that Load finds it and the file list shows it.
+  store.onNews((news) => {
+    if (typeof news.put === 'string' && news.bytes instanceof Uint8Array) {
+      files.set(news.put, news.bytes);
+      if (program && folderMade) asPage(() => writeIntoFolder(program.FS, news.put, news.bytes));
+    } else if (typeof news.removed === 'string') {
+      files.delete(news.removed);
+      if (program && folderMade) asPage(() => removeFromFolder(program.FS, news.removed));
+    } else {
+      return;
+    }
+    listFiles();
+  });
 
   // --- The working folder in the program's file system -------------------------
 
@@ -156,6 +132,15 @@
     return found;
   }
 
+  function asPage(work) {
+    pageAtWork = true;
+    try {
+      return work();
+    } finally {
+      pageAtWork = false;
+    }
+  }
+
   function writeIntoFolder(FS, name, bytes) {
     const parts = name.split('/');
     let dir = FOLDER;
@@ -163,7 +148,52 @@
       dir += '/' + part;
       try { FS.mkdir(dir); } catch (e) { /* there already */ }
     }
-    FS.writeFile(FOLDER + '/' + name, bytes);
+    try {
+      FS.writeFile(FOLDER + '/' + name, bytes);
+    } catch (e) {
+      // a folder of that name, or one the program made read-only: the file stays stored
+    }
+  }
+
+  function removeFromFolder(FS, name) {
+    try { FS.unlink(FOLDER + '/' + name); } catch (e) { /* not there */ }
+  }
+
+  function inFolder(path) {
+    return typeof path === 'string' && path.startsWith(FOLDER + '/') ? path.slice(FOLDER.length + 1) : null;
+  }
+
+  // The program's calls on its folder, seen as it makes them: the page
+  // looks for changes only after a write, a rename or a removal, so a key
+  // costs the same however many files are stored; and a read marks which
+  // version of a file this tab's program has.
+  const programRemoved = new Set();
+
+  function watchFolder(FS) {
+    const O_ACCMODE = 3;
+    const open = FS.open;
+    FS.open = function (path, flags, ...rest) {
+      const stream = open.call(this, path, flags, ...rest);
+      if (!pageAtWork) {
+        const name = inFolder(stream.path);
+        const reading = typeof flags === 'string' ? flags === 'r' : (flags & O_ACCMODE) === 0 && (flags & 0x240) === 0;
+        if (!reading) folderDirty = true;
+        else if (name !== null && files.has(name) && FS.isFile(stream.node.mode)) known.set(name, files.get(name));
+      }
+      return stream;
+    };
+    for (const call of ['rename', 'unlink', 'rmdir', 'mkdir', 'truncate', 'symlink']) {
+      const original = FS[call];
+      FS[call] = function (path, ...rest) {
+        const result = original.call(this, path, ...rest);
+        if (!pageAtWork) {
+          folderDirty = true;
+          const name = inFolder(path);
+          if (name !== null && (call === 'rename' || call === 'unlink')) programRemoved.add(name);
+        }
+        return result;
+      };
+    }
   }
 
   function sameBytes(a, b) {
@@ -172,34 +202,63 @@
     return true;
   }
 
+  function freeName(name) {
+    let free = name;
+    for (let n = 1; files.has(free); ++n) free = name + '.' + n;
+    return free;
+  }
+
+  // Another tab saved this file after this tab's program read it: what
+  // that tab saved stays, under a name of its own, beside this tab's save.
+  function keepTheOtherTabs(FS, name, theirs) {
+    const kept = freeName(name);
+    storePut(kept, theirs);
+    asPage(() => writeIntoFolder(FS, kept, theirs));
+    note('"' + name + '" was changed in another tab after this tab read it. Both are kept: this tab\'s save as "' +
+         name + '", the other tab\'s as "' + kept + '".');
+  }
+
   // Stores what the program changed in the folder since the last look.
-  function syncFolder() {
-    if (!program) return;
+  function syncFolder(always) {
+    if (!program || !folderMade || !(folderDirty || always)) return;
+    folderDirty = false;
+    ++folderLooks;
     const FS = program.FS;
     const now = new Set();
     let changed = false;
-    for (const name of folderFiles(FS)) {
+    for (const name of asPage(() => folderFiles(FS))) {
       if (name.startsWith('.siftsort-') || name.includes('/.siftsort-')) continue;  // a save under way
       now.add(name);
       let bytes;
-      try { bytes = FS.readFile(FOLDER + '/' + name); } catch (e) { continue; }
-      if (!sameBytes(bytes, files.get(name))) {
-        storePut(name, bytes);
-        changed = true;
-      }
+      try { bytes = asPage(() => FS.readFile(FOLDER + '/' + name)); } catch (e) { continue; }
+      const stored = files.get(name);
+      if (sameBytes(bytes, stored)) continue;
+      if (stored && known.has(name) && !sameBytes(known.get(name), stored)) keepTheOtherTabs(FS, name, stored);
+      storePut(name, bytes);
+      changed = true;
     }
-    for (const name of [...files.keys()]) {
-      if (!now.has(name)) {
+    for (const name of programRemoved) {
+      if (!now.has(name) && files.has(name)) {
         storeDelete(name);
         changed = true;
       }
     }
+    programRemoved.clear();
     if (changed) listFiles();
   }
 
   // --- The file list ---------------------------------------------------------------
 
   let downloadUrls = [];
+
+  function listButton(text, className, then) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = className;
+    button.textContent = text;
+    button.addEventListener('click', then);
+    return button;
+  }
 
   function listFiles() {
     const list = $('file-list');
@@ -219,15 +278,32 @@
       link.title = 'Download ' + name + ' (' + files.get(name).length + ' bytes)';
       item.appendChild(link);
       if (typeof window.showSaveFilePicker === 'function') {
-        const save = document.createElement('button');
-        save.type = 'button';
-        save.className = 'save-to-disk';
-        save.textContent = 'Save to a file on this computer';
-        save.addEventListener('click', () => saveToComputer(name));
-        item.append(' ', save);
+        item.append(' ', listButton('Save to a file on this computer', 'save-to-disk', () => saveToComputer(name)));
       }
+      item.append(' ', listButton('Delete', 'delete', () => askToDelete(item, name)));
       list.appendChild(item);
     }
+  }
+
+  // Deleting asks first, in the file's own line of the list.
+  function askToDelete(item, name) {
+    const question = document.createElement('span');
+    question.className = 'delete-question';
+    question.setAttribute('role', 'group');
+    question.append('Delete "' + name + '" from this browser? ',
+      listButton('Delete it', 'delete-yes', () => deleteStoredFile(name)),
+      ' ', listButton('Keep it', 'delete-no', () => listFiles()));
+    item.querySelector('.delete').replaceWith(question);
+    question.querySelector('.delete-no').focus();
+  }
+
+  async function deleteStoredFile(name) {
+    if (program && folderMade) asPage(() => removeFromFolder(program.FS, name));
+    const gone = storeDelete(name);
+    listFiles();
+    note('"' + name + '" was deleted from this browser.');
+    await gone;
+    typing.focus({ preventScroll: true });
   }
 
   // Where the browser lets a page write a file the person picks; the
@@ -255,63 +331,96 @@
   }
 
   // A file from this computer goes into the working folder, where Load
-  // finds it under its own name.
+  // finds it under its own name; only the part the program reads is kept.
   async function openFromComputer(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.slice(0, FILE_BYTES).arrayBuffer());
+    } catch (error) {
+      note('"' + file.name + '" could not be read (' + ((error && error.message) || error) + ').');
+      return;
+    }
     const name = file.name.replace(/[\\/]/g, '_');
-    if (program) writeIntoFolder(program.FS, name, bytes);
+    if (program && folderMade) asPage(() => writeIntoFolder(program.FS, name, bytes));
     await storePut(name, bytes);
     listFiles();
-    note('"' + name + '" is in the working folder: F10, Load, and its name loads it.');
+    const cut = file.size > FILE_BYTES
+      ? ' It was ' + file.size + ' bytes long: only its first ' + FILE_BYTES + ', all that the program reads, were kept.'
+      : '';
+    note('"' + name + '" is in the working folder: F10, Load, and its name loads it.' + cut);
     typing.focus();
+  }
+
+  // --- How long the files last -----------------------------------------------------
+
+  function showStorage(text, warning) {
+    const state = $('storage-state');
+    state.textContent = text;
+    state.classList.toggle('warning', warning);
+    state.hidden = false;
+  }
+
+  async function tellHowFilesLast(kept) {
+    folderKept = kept.folder;
+    if (!kept.folder || !kept.rescues) {
+      showStorage('This browser keeps no files for this page: files are kept only until this tab closes; download them.', true);
+      return;
+    }
+    const answer = await store.askToPersist();
+    if (answer === 'persistent') {
+      showStorage('Files are kept in this browser until its data for this page is cleared.', false);
+    } else {
+      showStorage('This browser may clear these files when it runs short of space: download those you need.', answer === 'best effort');
+    }
   }
 
   // --- Unsaved work when the page goes away ----------------------------------------
 
   // Runs the program's hang-up rescue, which writes the tables beside the
   // data file when they differ from what was saved, and moves what it
-  // wrote into localStorage, which is written before the page goes. True
-  // when there was unsaved work.
+  // wrote into this tab's own place in localStorage, which is written
+  // before the page goes. True when there was unsaved work.
   function keepUnsavedWork() {
     if (!running || !program) return false;
     const FS = program.FS;
-    const before = new Set(folderFiles(FS));
+    const before = new Set(asPage(() => folderFiles(FS)));
     program._web_page_rescue();
-    const made = folderFiles(FS).filter((name) => !before.has(name));
-    if (made.length === 0) {
-      localStorage.removeItem(RESCUE_KEY);
-      return false;
-    }
-    const bytes = FS.readFile(FOLDER + '/' + made[0]);
-    for (const name of made) FS.unlink(FOLDER + '/' + name);
-    try {
-      localStorage.setItem(RESCUE_KEY, JSON.stringify({ name: made[0], data: toBase64(bytes) }));
-    } catch (e) {
-      // storage full or refused: nothing more can be done as the page goes
-    }
-    return true;
+    return asPage(() => {
+      const made = folderFiles(FS).filter((name) => !before.has(name));
+      if (made.length === 0) {
+        store.dropRescue();
+        return false;
+      }
+      let bytes = null;
+      try { bytes = FS.readFile(FOLDER + '/' + made[0]); } catch (e) { bytes = null; }
+      for (const name of made) removeFromFolder(FS, name);
+      if (bytes) store.keepRescue(made[0], bytes);  // refused or full: nothing more can be done as the page goes
+      return true;
+    });
   }
 
-  // What the last visit kept goes back as the rescue file it would have
+  // What tabs that closed kept goes back as the rescue file it would have
   // been on a terminal, under a name that replaces nothing.
   async function bringBackUnsavedWork() {
-    let kept = null;
-    try { kept = JSON.parse(localStorage.getItem(RESCUE_KEY) || 'null'); } catch (e) { kept = null; }
-    if (!kept || typeof kept.name !== 'string') return;
-    let name = kept.name;
-    for (let n = 1; files.has(name); ++n) name = kept.name + '.' + n;
-    await storePut(name, fromBase64(kept.data));
-    localStorage.removeItem(RESCUE_KEY);
-    note('Work not saved when the page last closed was kept as "' + name + '": F10, Load, and that name brings it back.');
+    const brought = [];
+    for (const kept of await store.closedTabsRescues()) {
+      const name = freeName(kept.name);
+      const stored = await storePut(name, kept.bytes);
+      if (stored) store.forgetRescue(kept.key);  // else kept for the next visit too
+      brought.push('"' + name + '"');
+    }
+    if (brought.length === 0) return;
+    note('Work not saved when the page last closed was kept as ' + brought.join(', ') +
+         ': F10, Load, and that name brings it back.');
   }
 
   window.addEventListener('pagehide', () => keepUnsavedWork());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepUnsavedWork();
-    else localStorage.removeItem(RESCUE_KEY);  // the page and its work are back
+    else store.dropRescue();  // this tab and its work are back
   });
   window.addEventListener('pageshow', (event) => {
-    if (event.persisted) localStorage.removeItem(RESCUE_KEY);
+    if (event.persisted) store.dropRescue();
   });
   window.addEventListener('beforeunload', (event) => {
     if (!keepUnsavedWork()) return;
@@ -423,12 +532,45 @@
     screenBox.classList.add('bell');
   }
 
+  $('narrowest').textContent = NARROWEST;
+
+  // The cursor of a field being typed in is a cell in the look around the
+  // field; in an empty field, at its first cell, that is the frame's look,
+  // and the cursor reads as part of the frame. The page underlines that
+  // cell in the cell's own ink. A field says where its cursor stands, with
+  // ", at N, insert" or ", overwrite" in its line.
+  const caret = $('caret');
+  const FIELD_LINE = /, at \d+, (insert|overwrite)$/;
+  let caretCell = -1;  // the cell under the mark, or -1
+  let caretLook = 0;  // that cell's attribute when the field said so
+
+  function markFieldCursor(line, row, col) {
+    caretCell = FIELD_LINE.test(line) && row < ROWS && col < COLS ? row * COLS + col : -1;
+    if (caretCell >= 0) caretLook = shown[2 * caretCell + 1];
+    showCaret();
+  }
+
+  // Shown while the cell keeps the look it had when the field said so.
+  function showCaret() {
+    if (caretCell < 0) {
+      caret.hidden = true;
+      return;
+    }
+    caret.className = lookClasses[caretLook];
+    caret.style.setProperty('--row', Math.floor(caretCell / COLS));
+    caret.style.setProperty('--col', caretCell % COLS);
+    caret.hidden = false;
+  }
+
   function fitScreen() {
     const narrow = window.innerWidth < NARROWEST;
     document.body.classList.toggle('narrow', narrow);
-    const bar = $('keybar').offsetHeight + 12;
+    // A low window has the key bar beside the screen (the style sheet's
+    // rule for a phone held sideways), any other below it.
+    const barBeside = window.matchMedia(LOW_WINDOW).matches;
+    const bar = barBeside ? 0 : $('keybar').offsetHeight + 12;
     // A wide window keeps room for the file list beside the screen.
-    const side = window.innerWidth >= 1000 ? 330 : 0;
+    const side = (window.innerWidth >= 1000 ? 330 : 0) + (barBeside ? $('keybar').offsetWidth + 10 : 0);
     const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - 8 - side;
     // Zoomed in on a desktop (no touch screen, more device pixels to a
     // CSS pixel) the screen grows with the zoom and the page scrolls:
@@ -443,6 +585,9 @@
     screenBox.style.fontSize = size + 'px';
     screenBox.style.setProperty('--cell', cell + 'px');
     screenBox.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
+    // The field cursor's mark, beside the screen, is placed by the same measures.
+    caret.style.setProperty('--cell', cell + 'px');
+    caret.style.setProperty('--line', Math.floor(size * LINE_EM) + 'px');
   }
   window.addEventListener('resize', fitScreen);
 
@@ -547,6 +692,15 @@
     });
   }
   screenBox.addEventListener('pointerdown', () => setTimeout(() => typing.focus({ preventScroll: true }), 0));
+  // A tap: the typing box takes the focus within the touch itself, which
+  // is what brings up a phone's keyboard, and the mouse events the browser
+  // would make of the tap afterwards, which would take the focus away
+  // again, are not made.
+  screenBox.addEventListener('touchend', (event) => {
+    if (!running || event.touches.length > 0) return;
+    event.preventDefault();
+    typing.focus({ preventScroll: true });
+  });
 
   // --- The program's side ----------------------------------------------------------
 
@@ -576,6 +730,7 @@
         }
       }
       shown.set(cells);
+      if (caretCell >= 0 && cells[2 * caretCell + 1] !== caretLook) markFieldCursor('', 0, 0);
       if (!drawnOnce) {
         drawnOnce = true;
         document.body.classList.add('started');
@@ -608,6 +763,7 @@
       const cell = parseFloat(screenBox.style.getPropertyValue('--cell')) || 0;
       if (rowBoxes[row]) typing.style.top = rowBoxes[row].offsetTop + 'px';
       typing.style.left = col * cell + 'px';
+      markFieldCursor(text, row, col);
     },
     takeKey() {
       return keys.length ? keys.shift() : -1;
@@ -620,8 +776,11 @@
       running = false;
       keys.length = 0;
       waiter = null;
-      syncFolder();
-      localStorage.removeItem(RESCUE_KEY);
+      syncFolder(true);
+      store.dropRescue();
+      askingRows.clear();
+      document.body.classList.remove('asking');
+      keyBarFollows(false);
       document.body.classList.add('ended');
       $('ended-status').textContent = status === 0 ? '' : ' (status ' + status + ')';
       $('restart').focus();
@@ -638,13 +797,15 @@
     if (monoAsked) args.push('m');
     if (fileAsked) args.push(fileAsked);
     document.body.classList.remove('ended');
+    keyBarFollows(true);
     const config = {
       arguments: args,
       page: pageSide,
       preRun: [(module) => {
         module.FS.mkdir(FOLDER);
         module.FS.chdir(FOLDER);
-        for (const [name, bytes] of files) writeIntoFolder(module.FS, name, bytes);
+        watchFolder(module.FS);
+        asPage(() => { for (const [name, bytes] of files) writeIntoFolder(module.FS, name, bytes); });
         folderMade = true;
         if (monoAsked) module.ENV.NO_COLOR = '1';
       }],
@@ -667,6 +828,11 @@
     // here, it would lay the page out once before the program has drawn.
   }
 
+  // Once the program has ended its keys mean nothing.
+  function keyBarFollows(on) {
+    for (const button of document.querySelectorAll('#keybar button')) button.disabled = !on;
+  }
+
   $('restart').addEventListener('click', startProgram);
   $('open-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
@@ -682,23 +848,29 @@
   window.siftsortPage = {
     files: () => new Map(files),
     running: () => running,
-    // Waiting for a key with none typed ahead: the screen is up to date.
-    idle: () => running && waiter !== null && keys.length === 0,
+    // How often the page has looked through the folder for the program's changes.
+    folderLooks: () => folderLooks,
+    filesKept: () => folderKept,
+    // Waiting for a key with none typed ahead or held for the stored
+    // files: the screen is up to date.
+    idle: () => running && storageReady && waiter !== null && keys.length === 0,
   };
 
   (async function boot() {
     performance.mark('siftsort-script');
+    store.keepPageOffline(document.body.dataset.offline);
     // The program starts at once and draws its first screen; keys wait
     // for the stored files. A file named in the address is loaded at
     // start, so then the program waits for them too.
     if (!fileAsked) startProgram();
-    db = await openDb();
-    await storeAll();
+    const kept = await store.open();
+    for (const [name, bytes] of await store.readAll()) files.set(name, bytes);
     await bringBackUnsavedWork();
     performance.mark('siftsort-storage');
-    if (program && folderMade) for (const [name, bytes] of files) writeIntoFolder(program.FS, name, bytes);
+    if (program && folderMade) asPage(() => { for (const [name, bytes] of files) writeIntoFolder(program.FS, name, bytes); });
     storageReady = true;
     listFiles();
+    tellHowFilesLast(kept);
     if (fileAsked) startProgram();
     for (const key of heldKeys.splice(0)) pushKey(key);
   })();

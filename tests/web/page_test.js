@@ -9,10 +9,11 @@
 const assert = require('assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {
+  WAIT_MS, pageErrors, idle, open, waitFor, waitCells, typists, storedFile, loadFile, runSuite,
+} = require('./page_helpers');
 const accessCases = require('./access_cases');
 
 const [pageFile, siteDir, nativeFile, screenDump] = process.argv.slice(2);
@@ -22,28 +23,8 @@ if (!screenDump) {
 }
 const nativeBytes = fs.readFileSync(nativeFile);
 const FILE_URL = 'file://' + path.resolve(pageFile);
-const WAIT_MS = 10000;
-const pageErrors = [];  // errors thrown in any page, checked after each case
 
 // --- The page ------------------------------------------------------------------
-
-async function idle(page) {
-  await page.waitForFunction(() => window.siftsortPage && window.siftsortPage.idle(), { timeout: WAIT_MS });
-}
-
-async function open(context, url) {
-  const page = await context.newPage();
-  page.on('pageerror', (error) => pageErrors.push(error.message));
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.classList.contains('started'), { timeout: WAIT_MS });
-  await idle(page);
-  return page;
-}
-
-function rowsOf(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#screen .row')].map((row) => row.textContent));
-}
 
 // The screen read from the DOM, as the memory backend's snapshots write
 // it: 25 rows of glyphs, a blank line, 25 rows of attributes in hex. A row
@@ -60,45 +41,6 @@ function domSnapshot(page) {
     return text.join('\n') + '\n\n' + looks.join('\n') + '\n';
   });
 }
-
-async function waitFor(page, text) {
-  try {
-    await page.waitForFunction((t) => [...document.querySelectorAll('#screen .row')].some((r) => r.textContent.includes(t)),
-      { timeout: WAIT_MS }, text);
-  } catch (e) {
-    throw new Error('the screen never showed "' + text + '":\n' + (await rowsOf(page)).join('\n'));
-  }
-}
-
-async function waitCells(page, row, col, text) {
-  try {
-    await page.waitForFunction((r, c, t) => {
-      const shown = document.querySelectorAll('#screen .row')[r].textContent;
-      return shown.slice(c, c + t.length) === t;
-    }, { timeout: WAIT_MS }, row, col, text);
-  } catch (e) {
-    throw new Error('row ' + row + ' never showed "' + text + '" at ' + col + ':\n' + (await rowsOf(page)).join('\n'));
-  }
-}
-
-// Typing: each character as a key event, or all of it as text input
-// (what an input method or a phone keyboard sends).
-const typists = {
-  async keys(page, text) {
-    const cdp = await page.target().createCDPSession();
-    for (const ch of text) {
-      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
-      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
-    }
-    await cdp.detach();
-  },
-  async text(page, text) {
-    await page.focus('#typing');
-    const cdp = await page.target().createCDPSession();
-    await cdp.send('Input.insertText', { text });
-    await cdp.detach();
-  },
-};
 
 // The session of tests/e2e/same_bytes_session.sh, saving under `name`.
 // `insert` is the key that adds a row: Insert, or its stand-in Ctrl-O.
@@ -157,32 +99,11 @@ async function sameBytesSession(page, type, insert, name) {
   await idle(page);
 }
 
-async function storedFile(page, name) {
-  // The page stores what the program wrote just after the screen is drawn.
-  await page.waitForFunction((n) => window.siftsortPage.files().has(n), { timeout: WAIT_MS }, name).catch(() => {});
-  const bytes = await page.evaluate((n) => {
-    const file = window.siftsortPage.files().get(n);
-    return file ? Array.from(file) : null;
-  }, name);
-  return bytes && Buffer.from(bytes);
-}
-
 async function expectNativeBytes(page, name, what) {
   const saved = await storedFile(page, name);
   assert.ok(saved, what + ': nothing was saved under ' + name);
   assert.strictEqual(saved.length, 1811, what + ': the file is ' + saved.length + ' bytes');
   assert.ok(saved.equals(nativeBytes), what + ': the saved bytes differ from the native build\'s');
-}
-
-// Load under a name, as the menu's Load does it.
-async function loadFile(page, name) {
-  await page.keyboard.press('F10');
-  await typists.keys(page, 'l');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Enter file name');
-  await typists.keys(page, name);
-  await page.keyboard.press('Enter');
-  await idle(page);
 }
 
 // --- Cases ------------------------------------------------------------------------
@@ -293,8 +214,10 @@ async function saveToComputer(browser, url) {
   const upload = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'siftsort-upload-')), 'kept.ss');
   fs.writeFileSync(upload, nativeBytes);
   await (await page.$('#open-file')).uploadFile(upload);
-  fs.rmSync(path.dirname(upload), { recursive: true });
+  // Removed once the page has read it: the page reads it only as the
+  // input's change event comes, which a loaded machine may hold up.
   await page.waitForSelector('#file-list .save-to-disk', { timeout: WAIT_MS });
+  fs.rmSync(path.dirname(upload), { recursive: true });
   await page.evaluate(() => {
     window.pickerAsked = [];
     window.showSaveFilePicker = async (options) => {
@@ -474,58 +397,17 @@ async function screenFitsTheWindow(browser) {
 
 // --- Running ----------------------------------------------------------------------
 
-function serve(dir) {
-  return new Promise((resolve) => {
-    const server = http.createServer((request, response) => {
-      const wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-      const file = path.join(dir, wanted.endsWith('/') ? wanted + 'index.html' : wanted);
-      if (!file.startsWith(path.resolve(dir)) || !fs.existsSync(file)) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': file.endsWith('.html') ? 'text/html; charset=utf-8' : 'text/plain' });
-      response.end(fs.readFileSync(file));
-    });
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
-
-(async () => {
-  const server = await serve(path.resolve(siteDir));
-  const served = 'http://127.0.0.1:' + server.address().port + '/';
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--allow-file-access-from-files'],
-  });
-  const cases = [
-    ['the cells equal the memory backend\'s, colour and mono', () => screensEqualMemoryBackend(browser)],
-    ['key events from file:// save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, FILE_URL)],
-    ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
-    ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
-    ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
-    ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
-    ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
-    ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
-    ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
-    ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
-    ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
-    ...accessCases.map(([what, run]) => [what, () => run(browser, { open, idle, typists, FILE_URL, WAIT_MS })]),
-  ];
-  let failed = 0;
-  for (const [what, run] of cases) {
-    try {
-      pageErrors.length = 0;
-      await run();
-      assert.deepStrictEqual(pageErrors, [], 'errors in the page');
-      console.log('ok   ' + what);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + what + '\n' + (error.stack || error));
-    }
-  }
-  await browser.close();
-  server.close();
-  process.exit(failed ? 1 : 0);
-})();
+runSuite(siteDir, (browser, served) => [
+  ['the cells equal the memory backend\'s, colour and mono', () => screensEqualMemoryBackend(browser)],
+  ['key events from file:// save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, FILE_URL)],
+  ['key events from localhost save the native bytes; kept across a reload', () => sameBytesThroughKeyEvents(browser, served)],
+  ['text input saves the native bytes; download gives them', () => sameBytesThroughTextInput(browser)],
+  ['a file from this computer loads; ?file and ?mono', () => fileFromComputerAndAddress(browser)],
+  ['"Save to a file on this computer" writes the same bytes; cancelled, nothing', () => saveToComputer(browser, served)],
+  ['Exit saves and ends; the page starts it again', () => exitAndStartAgain(browser)],
+  ['unsaved work closed with the tab comes back; no prompt without', () => unsavedWorkComesBack(browser)],
+  ['the first frame is painted in the screen font', () => firstFrameHasTheFont(browser)],
+  ['the key bar: Ins, Enter, and Y while a question waits', () => keyBar(browser)],
+  ['the screen fits 640 pixels and a phone sideways; narrower says so', () => screenFitsTheWindow(browser)],
+  ...accessCases.map(([what, run]) => [what, () => run(browser, { open, idle, typists, FILE_URL, WAIT_MS })]),
+]);

@@ -1,5 +1,6 @@
 # The page's tests in the browser: the native build's same-bytes file,
-# then the headless cases, then the keys a browser keeps under Xvfb.
+# then the headless cases (the page's, then its files' and storage's),
+# then the keys a browser keeps under Xvfb.
 #   bash tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 native_build=$(cd "$1" && pwd)
@@ -18,5 +19,7 @@ bash "$here/native_reference.sh" "$native_build/siftsort" "$work/native.ss"
 echo "-- the page, headless"
 node "$here/page_test.js" "$web_build/siftsort.html" "$web_build/site" "$work/native.ss" \
     "$native_build/tests/web_screen_dump"
+echo "-- files across tabs, blocked storage, offline, long files, phones"
+node "$here/storage_test.js" "$web_build/siftsort.html" "$web_build/site" "$work/native.ss"
 echo "-- real keys, headed under Xvfb"
 bash "$here/real_keys.sh" "$web_build/siftsort.html"

@@ -1,6 +1,7 @@
 #include "tool/analysis/stability.h"
 
 #include "tool/analysis/first_place.h"
+#include "tool/analysis/stability_blocks.h"
 #include "tool/analysis/stability_space.h"
 
 #include <algorithm>
@@ -156,14 +157,22 @@ bool runs_here(StabilityKernel kernel) {
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 #else
-    default: return false;
+    case StabilityKernel::avx2:
+    case StabilityKernel::avx512: return false;
 #endif
+    case StabilityKernel::blocks_avx2:
+    case StabilityKernel::blocks_avx512: return block_kernel_runs_here(kernel);
     }
     return false;
 }
 
-StabilityKernel kernel_to_run(StabilityKernel asked) {
-    return asked == StabilityKernel::best ? stability_kernels().back() : asked;
+StabilityKernel chosen(StabilityKernel kernel) {
+    return kernel == StabilityKernel::best ? stability_kernels().back() : kernel;
+}
+
+// The walk of the same width as a block build.
+StabilityKernel walk_beside(StabilityKernel kernel) {
+    return kernel == StabilityKernel::blocks_avx512 ? StabilityKernel::avx512 : StabilityKernel::avx2;
 }
 
 Kernel kernel_of(StabilityKernel kernel) {
@@ -245,8 +254,8 @@ void work(Shared& shared) {
 }  // namespace
 
 bool stability_kernel_built(StabilityKernel kernel) {
+    if (is_block_kernel(kernel)) return block_kernel_built(kernel);
 #ifdef STABILITY_CHOOSES
-    (void)kernel;
     return true;
 #else
     return kernel == StabilityKernel::best || kernel == StabilityKernel::baseline;
@@ -255,17 +264,20 @@ bool stability_kernel_built(StabilityKernel kernel) {
 
 std::vector<StabilityKernel> stability_kernels() {
     std::vector<StabilityKernel> here;
-    for (const StabilityKernel k : {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512})
+    for (const StabilityKernel k : {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512,
+                                    StabilityKernel::blocks_avx2, StabilityKernel::blocks_avx512})
         if (runs_here(k)) here.push_back(k);
     return here;
 }
 
 const char* kernel_name(StabilityKernel kernel) {
     switch (kernel) {
-    case StabilityKernel::best: return kernel_name(kernel_to_run(kernel));
+    case StabilityKernel::best: return kernel_name(chosen(kernel));
     case StabilityKernel::baseline: return "baseline";
     case StabilityKernel::avx2: return "AVX2";
     case StabilityKernel::avx512: return "AVX-512";
+    case StabilityKernel::blocks_avx2: return "blocks, AVX2";
+    case StabilityKernel::blocks_avx512: return "blocks, AVX-512";
     }
     return "baseline";
 }
@@ -274,16 +286,28 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     result = Stability{};
     describe_space(within, result);
     if (result.objects == 0) return true;
-    const int jobs = std::max(1, run.jobs);
-    const StabilityKernel kernel = kernel_to_run(run.kernel);
-    Shared shared(space_of(within, jobs), kernel_of(kernel));
-    const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
-    if (!run_pool(shared, threads, run, [&] { work(shared); })) return false;
-    result.walk = WalkWork{shared.space.chunks, shared.total.passes, shared.total.flushes, kernel};
+    StabilityKernel kernel = chosen(run.kernel);
+    BlockCount blocks = BlockCount::too_large;
+    if (is_block_kernel(kernel)) {
+        auto space = std::make_unique<BlockSpace>();
+        block_space_near(within, *space);
+        blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
+        if (blocks == BlockCount::stopped) return false;
+        result.walk.kernel = kernel;
+        kernel = walk_beside(kernel);
+    }
+    if (blocks == BlockCount::too_large) {
+        const int jobs = std::max(1, run.jobs);
+        Shared shared(space_of(within, jobs), kernel_of(kernel));
+        const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
+        if (!run_pool(shared, threads, run, [&] { work(shared); })) return false;
+        result.walk = WalkWork{shared.space.chunks, shared.total.passes, shared.total.flushes, kernel};
+        for (int p = 0; p < result.objects; ++p)
+            for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
+    }
     Stability first;
     if (!compute_first_place(within, run, first)) return false;
     for (int p = 0; p < result.objects; ++p) {
-        for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
         for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = first.first_priority_sum[p][k];
     }
     return true;
@@ -503,6 +527,12 @@ uint64_t settings_in(const RangedSpace& space) {
     return settings;
 }
 
+namespace {
+bool count_ranged_by_walking(const RangedSpace& space, StabilityKernel kernel, const StabilityRun& run,
+                             Stability& result);
+bool add_central_priorities(const RangedSpace& space, const StabilityRun& run, Stability& result);
+}  // namespace
+
 bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run, Stability& result) {
     result = Stability{};
     result.within = -1;
@@ -511,8 +541,27 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     result.settings = settings_in(space);
     for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
     if (result.objects == 0) return true;
+    StabilityKernel kernel = chosen(run.kernel);
+    if (is_block_kernel(kernel)) {
+        auto blocks = std::make_unique<BlockSpace>();
+        block_space_of(space, *blocks);
+        result.walk.kernel = kernel;
+        switch (count_ranks_by_blocks(*blocks, kernel, run, result.count)) {
+        case BlockCount::counted: return add_central_priorities(space, run, result);
+        case BlockCount::stopped: return false;
+        case BlockCount::too_large: break;
+        }
+        kernel = walk_beside(kernel);
+    }
+    if (!count_ranged_by_walking(space, kernel, run, result)) return false;
+    return add_central_priorities(space, run, result);
+}
+
+namespace {
+
+bool count_ranged_by_walking(const RangedSpace& space, StabilityKernel kernel, const StabilityRun& run,
+                             Stability& result) {
     const auto boxes = std::make_unique<Boxes>(boxes_of(space));
-    const StabilityKernel kernel = kernel_to_run(run.kernel);
     RangedShared shared(*boxes, kernel_of(kernel));
     shared.jobs = std::max(1, run.jobs);
     uint64_t chunks = 0;
@@ -529,8 +578,12 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     result.walk = WalkWork{chunks, shared.total.passes, shared.total.flushes, kernel};
     for (int p = 0; p < result.objects; ++p)
         for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
-    // The central priorities, as for one person's file, from the first
-    // place counted without the walk.
+    return true;
+}
+
+// The central priorities, as for one person's file, from the first place
+// counted without the walk.
+bool add_central_priorities(const RangedSpace& space, const StabilityRun& run, Stability& result) {
     auto first = std::make_unique<SettingSpace>();
     first->criteria = space.criteria;
     first->objects = space.objects;
@@ -548,3 +601,5 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
         for (int k = 0; k < result.criteria; ++k) result.first_priority_sum[p][k] = place->priority_sum[p][k];
     return true;
 }
+
+}  // namespace

@@ -20,16 +20,18 @@ struct PriorityRange {
     int high;
 };
 
-// The builds of the walk; `best` is the widest this processor runs
-// (AVX-512, else AVX2, else the baseline).
-enum class StabilityKernel { best, baseline, avx2, avx512 };
+// The builds of the count: the walk's (baseline, AVX2, AVX-512) and the
+// block count's (stability_blocks.h, AVX2 and AVX-512). `best` is the
+// widest block count this processor runs, else the baseline walk.
+enum class StabilityKernel { best, baseline, avx2, avx512, blocks_avx2, blocks_avx512 };
 
-// The work of the walk, which the counts alone cannot show.
+// The work of the walk, which the counts alone cannot show (all 0 but
+// `kernel` where the block count counted the ranks).
 struct WalkWork {
     uint64_t chunks = 0;   // pieces of the space walked
     uint64_t passes = 0;   // passes over the objects, each settling a block of digit 1's values
     uint64_t flushes = 0;  // emptyings of the 16-bit counts into the totals
-    StabilityKernel kernel = StabilityKernel::best;  // the build that walked, never `best`
+    StabilityKernel kernel = StabilityKernel::best;  // the build that counted the ranks, never `best`
 };
 
 struct Stability {
@@ -54,7 +56,6 @@ int values_in(const PriorityRange& range);
 
 // The ranges and the number of settings for the present tables.
 void describe_space(int within, Stability& space);
-
 
 struct StabilityRun {
     int jobs;                              // worker threads, at least 1

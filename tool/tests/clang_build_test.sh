@@ -13,6 +13,7 @@ mkdir -p "$work"
 set -e
 clang++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -pthread -I "$root" -o "$work/clang_count" \
     "$root/tool/tests/clang_build.cpp" "$root/tool/analysis/stability.cpp" "$root/tool/analysis/stability_space.cpp" \
+    "$root/tool/analysis/stability_blocks.cpp" \
     "$root/tool/analysis/first_place.cpp" "$root/tool/analysis/first_place_tables.cpp" \
     "$root/tool/analysis/first_place_try.cpp" "$root/model/tables.cpp" "$root/model/scoring.cpp"
 "$work/clang_count"

@@ -1,7 +1,7 @@
 // Guards that identical counts cannot fool, on the bench's two files. The
 // work of the first place and of the walk is held to bounds: a slower path
 // gives the very same counts, so only the work done shows it. And the
-// build of the walk that runs must be the widest the processor runs; a
+// build of the count that runs must be the widest the processor runs; a
 // build this machine cannot run shows as a skipped test, by name.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "model/tables.h"
 #include "tool/analysis/first_place.h"
 #include "tool/analysis/stability.h"
+#include "tool/analysis/stability_blocks.h"
 #include "tool_fixture.h"
 
 // The builds by name in the test list, not as bytes.
@@ -101,6 +102,7 @@ TEST(CountWork, TheWalkStaysWithinItsBounds) {
     for (const BenchFile& f : bench_files) {
         load(f);
         for (const StabilityKernel kernel : stability_kernels()) {
+            if (is_block_kernel(kernel)) continue;
             Stability s;
             ASSERT_TRUE(compute_stability(2, StabilityRun{2, nullptr, {}, kernel}, s));
             uint64_t longest = 1;
@@ -117,17 +119,21 @@ TEST(CountWork, TheWalkStaysWithinItsBounds) {
     }
 }
 
-const StabilityKernel narrow_to_wide[] = {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512};
+const StabilityKernel narrow_to_wide[] = {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512,
+                                          StabilityKernel::blocks_avx2, StabilityKernel::blocks_avx512};
 
-// Asked of the processor here, not of the walk's own table.
+// Asked of the processor here, not of the count's own table.
 bool processor_runs(StabilityKernel kernel) {
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vl");
+    const bool popcnt = __builtin_cpu_supports("popcnt");
     switch (kernel) {
     case StabilityKernel::avx2: return avx2;
-    case StabilityKernel::avx512:
-        return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl");
+    case StabilityKernel::avx512: return avx512;
+    case StabilityKernel::blocks_avx2: return avx2 && popcnt;
+    case StabilityKernel::blocks_avx512: return avx512 && popcnt;
     default: return true;
     }
 #else
@@ -143,19 +149,19 @@ TEST(KernelDispatch, TheBestIsTheWidestThisProcessorRuns) {
     load(bench_files[1]);
     Stability s;
     ASSERT_TRUE(compute_stability(1, StabilityRun{2, nullptr, {}}, s));
-    EXPECT_EQ(s.walk.kernel, want.back()) << "walked by the " << kernel_name(s.walk.kernel) << " build";
+    EXPECT_EQ(s.walk.kernel, want.back()) << "counted by the " << kernel_name(s.walk.kernel) << " build";
     EXPECT_STREQ(kernel_name(StabilityKernel::best), kernel_name(want.back()));
 }
 
 class EveryKernel : public testing::TestWithParam<StabilityKernel> {};
 
-// The build asked for is the one that walks, and it counts as the
+// The build asked for is the one that counts, and it counts as the
 // baseline does.
-TEST_P(EveryKernel, WalksWhenAskedAndCountsAsTheBaseline) {
+TEST_P(EveryKernel, CountsWhenAskedAndAsTheBaseline) {
     const StabilityKernel kernel = GetParam();
-    if (!stability_kernel_built(kernel)) GTEST_SKIP() << "the " << kernel_name(kernel) << " walk is not built here";
+    if (!stability_kernel_built(kernel)) GTEST_SKIP() << "the " << kernel_name(kernel) << " build is not in this program";
     if (!processor_runs(kernel))
-        GTEST_SKIP() << "the " << kernel_name(kernel) << " walk is untested: this processor does not run it";
+        GTEST_SKIP() << "the " << kernel_name(kernel) << " build is untested: this processor does not run it";
     load(bench_files[1]);
     Stability want, got;
     ASSERT_TRUE(compute_stability(2, StabilityRun{2, nullptr, {}, StabilityKernel::baseline}, want));

@@ -301,12 +301,16 @@ TEST(Group, StabilityAgreesWithAPlainSortOverRandomGroups) {
             crossing += plain.range[k].low < 0 && plain.range[k].high > 0;
         }
         const Reference want = count_ranged_by_sorting(plain);
-        Stability s;
-        ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{1 + trial % 3, nullptr, {}}, s));
-        ASSERT_EQ(s.settings, want.settings);
-        for (int p = 0; p < n; ++p) {
-            for (int q = 0; q < n; ++q) ASSERT_EQ(s.count[p][q], want.count[p][q]) << "trial " << trial;
-            for (int k = 0; k < c; ++k) ASSERT_EQ(s.first_priority_sum[p][k], want.first_sum[p][k]) << "trial " << trial;
+        for (const StabilityKernel kernel : stability_kernels()) {
+            Stability s;
+            ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{1 + trial % 3, nullptr, {}, kernel}, s));
+            ASSERT_EQ(s.settings, want.settings);
+            for (int p = 0; p < n; ++p) {
+                for (int q = 0; q < n; ++q)
+                    ASSERT_EQ(s.count[p][q], want.count[p][q]) << kernel_name(kernel) << ", trial " << trial;
+                for (int k = 0; k < c; ++k)
+                    ASSERT_EQ(s.first_priority_sum[p][k], want.first_sum[p][k]) << "trial " << trial;
+            }
         }
     }
     EXPECT_GT(crossing, 20);  // the ranges that cross 0 were tried

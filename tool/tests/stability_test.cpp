@@ -15,6 +15,7 @@
 #include "model/tables.h"
 #include "tool/analysis/first_place.h"
 #include "tool/analysis/stability.h"
+#include "tool/analysis/stability_blocks.h"
 #include "tool/tests/stability_reference.h"
 #include "tool_fixture.h"
 
@@ -297,6 +298,7 @@ TEST(Stability, CountsPastSixteenBitsInOneCellOfOneCopy) {
         space.rating[1][k] = 0;
     }
     for (const StabilityKernel kernel : stability_kernels()) {
+        if (is_block_kernel(kernel)) continue;  // the walk's counts alone have 16-bit cells
         Stability s;
         ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{1, nullptr, {}, kernel}, s));
         ASSERT_EQ(s.settings, 17006112u);  // 9^6 x 8 x 4
