@@ -760,9 +760,11 @@
       let text = '';
       for (const b of bytes) text += glyphs[b];
       access.say(text);
-      const cell = parseFloat(screenBox.style.getPropertyValue('--cell')) || 0;
-      if (rowBoxes[row]) typing.style.top = rowBoxes[row].offsetTop + 'px';
-      typing.style.left = col * cell + 'px';
+      // From the screen's measures, not its layout, which would be worked
+      // out here rather than once for the next frame.
+      const measure = (name) => parseFloat(screenBox.style.getPropertyValue(name)) || 0;
+      typing.style.top = row * measure('--line') + 'px';
+      typing.style.left = col * measure('--cell') + 'px';
       markFieldCursor(text, row, col);
     },
     takeKey() {

@@ -35,6 +35,10 @@ void note_cursor(const wchar_t* out_path) {
     CloseHandle(screen);
 }
 
+// Ctrl-C is the program's: this process waits for it to end, as a shell
+// would, rather than ending first and leaving the console to it.
+BOOL WINAPI wait_for_the_program(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -52,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         while (*line == L' ' || *line == L'\t') ++line;
     }
+    SetConsoleCtrlHandler(wait_for_the_program, TRUE);
     static wchar_t command[32768];
     std::wcsncpy(command, line, 32767);
     STARTUPINFOW start{};

@@ -494,6 +494,19 @@ uint64_t settings_in(const RangedSpace& space) {
 }
 
 namespace {
+
+// The ranges as the first place takes a box.
+void box_of(const RangedSpace& space, SettingSpace& box) {
+    box.criteria = space.criteria;
+    box.objects = space.objects;
+    for (int k = 0; k < space.criteria; ++k) {
+        box.low[k] = space.range[k].low;
+        box.high[k] = space.range[k].high;
+    }
+    for (int p = 0; p < space.objects; ++p)
+        for (int k = 0; k < space.criteria; ++k) box.rating[p][k] = space.rating[p][k];
+}
+
 bool count_ranged_by_walking(const RangedSpace& space, StabilityKernel kernel, const StabilityRun& run,
                              Stability& result);
 bool add_central_priorities(const RangedSpace& space, const StabilityRun& run, Stability& result);
@@ -549,14 +562,7 @@ bool count_ranged_by_walking(const RangedSpace& space, StabilityKernel kernel, c
 // counted without the walk.
 bool add_central_priorities(const RangedSpace& space, const StabilityRun& run, Stability& result) {
     auto first = std::make_unique<SettingSpace>();
-    first->criteria = space.criteria;
-    first->objects = space.objects;
-    for (int k = 0; k < space.criteria; ++k) {
-        first->low[k] = space.range[k].low;
-        first->high[k] = space.range[k].high;
-    }
-    for (int p = 0; p < space.objects; ++p)
-        for (int k = 0; k < space.criteria; ++k) first->rating[p][k] = space.rating[p][k];
+    box_of(space, *first);
     auto place = std::make_unique<FirstPlace>();
     StabilityRun plain = run;
     plain.progress = nullptr;
@@ -567,3 +573,22 @@ bool add_central_priorities(const RangedSpace& space, const StabilityRun& run, S
 }
 
 }  // namespace
+
+bool compute_ranged_first_place(const RangedSpace& space, const StabilityRun& run, Stability& result) {
+    auto box = std::make_unique<SettingSpace>();
+    box_of(space, *box);
+    auto first = std::make_unique<FirstPlace>();
+    if (!compute_first_place(*box, run, *first)) return false;
+    result = Stability{};
+    result.within = -1;
+    result.criteria = space.criteria;
+    result.objects = space.objects;
+    for (int k = 0; k < space.criteria; ++k) result.range[k] = PriorityRange{space.range[k].low, space.range[k].high};
+    result.settings = first->settings;
+    result.first_only = true;
+    for (int p = 0; p < space.objects; ++p) {
+        result.count[p][0] = first->first[p];
+        for (int k = 0; k < space.criteria; ++k) result.first_priority_sum[p][k] = first->priority_sum[p][k];
+    }
+    return true;
+}

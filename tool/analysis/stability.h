@@ -48,3 +48,8 @@ uint64_t settings_in(const RangedSpace& space);
 // As compute_stability, over the given ranges; result.range holds them
 // (low and high as given) and result.within is -1.
 bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run, Stability& result);
+
+// The first place alone over the given ranges, by subdivision
+// (first_place.h) rather than the walk: count[p][0] and the central
+// priorities, first_only set, the ranks beyond the first left 0.
+bool compute_ranged_first_place(const RangedSpace& space, const StabilityRun& run, Stability& result);

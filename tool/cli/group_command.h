@@ -16,11 +16,19 @@ struct GroupOptions {
     int within = 0;
     int jobs = 0;        // 0: one per core
     std::string output;  // group: the consensus file; report: the page
-    bool force = false;  // report: write the page over a data file that is no member's
+    bool force = false;  // group: replace an existing file with the consensus; report: write the page over a data file that is no member's
+    bool copies = false;  // take the same file, or identical copies, as several members
+    bool full = false;    // the full table of ranks however many settings it takes
+    bool first = false;   // the first place alone
 };
 
-// FILE..., --names, --within, --jobs and -o (the consensus file, or for
-// the report the page).
+// Beyond this many settings the group counts the first place alone,
+// unless the full table is asked for: on 15 threads the walk counts
+// about this many in 10 seconds.
+constexpr uint64_t FULL_TABLE_SETTINGS = 20'000'000'000ULL;
+
+// FILE..., --names, --copies, --full, --first, --within, --jobs, -o (the
+// consensus file, or for the report the page) and --force.
 void add_group_options(CLI::App* command, GroupOptions& options, bool report);
 
 // Exit statuses as the tool's: 0; 1 for files that cannot be used

@@ -75,3 +75,8 @@ int fail(std::ostream& err, const std::string& message) {
     err << "siftsort-tool: " << message << '\n';
     return FAILURE;
 }
+
+std::string existing_file_refusal(const std::string& path, bool force) {
+    if (force || !file_exists(path.c_str())) return "";
+    return quoted_path(path) + " already exists; give --force to replace it, or choose another name";
+}

@@ -35,3 +35,8 @@ std::string unreadable_reason(const std::string& path, const char* what);
 // reason says it already (a file rewritten in place), else that the old
 // file is as it was or, where there was none, that nothing was written.
 std::string what_is_left(bool existed);
+
+// Why a command that writes a new data file does not write it over an
+// existing one: "'x.ss' already exists; give --force ...", or "" when
+// nothing is there or `force` was given.
+std::string existing_file_refusal(const std::string& path, bool force);

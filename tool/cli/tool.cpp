@@ -155,8 +155,8 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
                            "(./- for a file named -)");
     if (const std::string kind = not_a_file(request.file, "a data file"); !kind.empty())
         return fail(err, "cannot write " + file + ": " + kind);
-    if (!request.force && file_exists(request.file.c_str()))
-        return fail(err, file + " already exists; give --force to replace it, or choose another name");
+    if (const std::string refusal = existing_file_refusal(request.file, request.force); !refusal.empty())
+        return fail(err, refusal);
     std::string text, message;
     if (!read_sheet(request.csv, text, message)) return fail(err, message);
     std::vector<Problem> problems;

@@ -98,7 +98,7 @@ TEST(PageOutput, TheGroupsPageReplacesOnlyWhatMayBeReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        std::vector<std::string> args = {"report", first, second, "-o", c.target};
+        std::vector<std::string> args = {"report", first, second, "--copies", "-o", c.target};
         args.insert(args.end(), c.more.begin(), c.more.end());
         const ToolRun run = run_tool_with(args);
         if (c.message) {

@@ -55,6 +55,16 @@ MEMBERS = {
 }
 
 
+def priority(value):
+    """A scaled priority as the page prints it: +9, -2.6."""
+    return "%+d" % round(value) if abs(value - round(value)) < 1e-9 else "%+.1f" % value
+
+
+def points(value):
+    """A member's scaled score: 27, or 22.50."""
+    return "%d" % round(value) if abs(value - round(value)) < 1e-9 else "%.2f" % value
+
+
 def check_structure(page, text):
     for tag, attrs in page.elements:
         check(tag not in ("script", "link", "img", "iframe", "object", "embed", "base", "form"), "no %s element" % tag)
@@ -100,8 +110,8 @@ def check_group_page(work):
     check(members == ["finance", "support", "ops"], "members named by their files")
 
     ranking = rows(page, "group-ranking-table")
-    want = [[str(o["rank"]), o["name"], "%.2f" % o["mean_score"], "%.2f" % o["mean_rank"]] +
-            ["%d (%d)" % (m["rank"], m["score"]) for m in o["members"]] for o in doc["ranking"]]
+    want = [[o["rank_text"], o["name"], "%.2f" % o["group_score"], "%.2f" % o["mean_score"], "%.2f" % o["mean_rank"]] +
+            ["%s (%s)" % (m["rank_text"], points(m["score"])) for m in o["members"]] for o in doc["ranking"]]
     check(ranking == want, "group ranking table %r against %r" % (ranking, want))
     check([r[1] for r in ranking] == ["Charlie", "Delta", "Alpha", "Bravo"], "the group's order")
 
@@ -115,23 +125,33 @@ def check_group_page(work):
         check([r for _, r, _ in mine] == [m["rank"] for m in o["members"]], "dots of " + o["name"])
         for _, r, x in mine:
             check(abs(x - (20 + 720 * (r - 1) / 3)) < 0.1, "dot of rank %d at its place" % r)
-    check(rows(page, "rank-table") == [[o["name"], str(o["rank"])] + [str(m["rank"]) for m in o["members"]]
+    check(rows(page, "rank-table") == [[o["name"], o["rank_text"]] + [m["rank_text"] for m in o["members"]]
                                        for o in doc["ranking"]], "rank table")
+    bars = attrs_of(page, "rect", "group-rank")
+    check([int(b["data-rank"]) for b in bars] == [o["rank"] for o in doc["ranking"]], "the group's rank bars")
+    for b in bars:
+        r = int(b["data-rank"])
+        check(abs(float(b["x"]) + 4 - (20 + 720 * (r - 1) / 3)) < 0.1, "group rank %d at its place" % r)
 
-    # Priorities: a dot per member and criterion, and the spread as a line.
+    # Priorities, scaled: a dot per member and criterion, and the spread
+    # as a line.
     crit = rows(page, "priority-table")
     for k, r in enumerate(crit):
         given = [m["priorities"][r[0]] for m in doc["members"]]
-        check(r[1:] == ["%+d" % w for w in given] + ["%+d" % min(given), "%+d" % max(given)], "priorities of " + r[0])
+        scaled = [m["scaled_priorities"][r[0]] for m in doc["members"]]
+        group = sum(scaled) / len(scaled)
+        check(r[1:] == [priority(w) for w in scaled] + [priority(min(scaled)), priority(max(scaled)), priority(group)],
+              "priorities of %s: %r" % (r[0], r))
         line = [a for t, a in page.elements if t == "line" and a.get("data-criterion") == str(k)]
-        check(len(line) == 1 and int(line[0]["data-low"]) == min(given) and int(line[0]["data-high"]) == max(given),
-              "spread line of " + r[0])
+        check(len(line) == 1 and line[0]["data-low"] == priority(min(scaled)) and
+              line[0]["data-high"] == priority(max(scaled)), "spread line of " + r[0])
         pts = [int(a["data-priority"]) for a in attrs_of(page, "circle", "member-priority")
                if a["data-criterion"] == str(k)]
         check(pts == given, "priority dots of " + r[0])
     sentences = re.findall(r"<li>([^<]*)</li>", text.split('id="priority-sentences"')[1].split("</ul>")[0])
     check(sentences == [d["sentence"] for d in doc["priority_disagreements"]], "priority sentences")
-    check(sentences[0].startswith("Price: finance -8, support -2, ops +1"), "Price differs in sign, so comes first")
+    check(sentences[0].startswith("Price: finance -9 (typed -8), support -2.6 (typed -2), ops +1.8 (typed +1)"),
+          "Price differs in sign, so comes first: %r" % sentences[0])
 
     ratings = rows(page, "rating-table")
     check([r[:2] for r in ratings] == [[d["object"], d["criterion"]] for d in doc["rating_disagreements"][:10]],
@@ -141,10 +161,12 @@ def check_group_page(work):
     check([[r[0], r[1]] for r in kendall] == [[m["name"], str(m["kendall_distance"])] for m in doc["members"]],
           "Kendall distances")
     cross = rows(page, "cross-table")
-    check([r[1:] for r in cross] == doc["winners"]["table"], "member-by-member winners")
+    check([r[1:] for r in cross] == [[w + ("=" if t else "") for w, t in zip(row, ties)]
+                                     for row, ties in zip(doc["winners"]["table"], doc["winners"]["tied"])],
+          "member-by-member winners")
     check([r[0] for r in cross] == members, "rows are the members whose priorities")
     verdict = re.findall(r'<p class="verdict" id="cross-verdict">([^<]*)</p>', text)
-    check(verdict == [doc["winners"]["sentence"]], "the verdict")
+    check([html.unescape(v) for v in verdict] == [doc["winners"]["sentence"]], "the verdict")
 
     shares = rows(page, "stability-table")
     pieces = page.rects.get("stability-chart", [])
@@ -155,7 +177,10 @@ def check_group_page(work):
         mine = [b for b in pieces if b.get("data-object") == str(p)]
         check([int(b["data-settings"]) for b in mine] == [c for c in counts if c], "stability pieces")
         check(abs(sum(float(b["width"]) for b in mine) - 740) < 0.5, "the bar spans all settings")
-    check(settings == 9 * 3 * 4, "Price -8 to +1 without 0, Quality +5 to +7, Support +2 to +5")
+    # Scaled so that each member's largest is 9: Price -9, -2.6, +1.8 gives
+    # -9 to +2 without 0; Quality +5.6, +9, +9 gives +5 to +9; Support
+    # +2.25, +5.1, +9 gives +2 to +9.
+    check(settings == 11 * 5 * 8, "the settings: %d" % settings)
     check(doc["stability"]["sentence"] in html.unescape(text), "the stability sentence")
     return page_path
 
@@ -175,7 +200,7 @@ def check_hostile_names(work):
     check_structure(page, text)
     allowed = {"html", "head", "meta", "title", "style", "body", "header", "h1", "h2", "h3", "p", "main", "section",
                "table", "thead", "tbody", "tr", "th", "td", "span", "figure", "figcaption", "svg", "desc", "rect",
-               "text", "line", "ul", "li", "br", "footer", "circle"}
+               "text", "line", "ul", "li", "br", "footer", "circle", "div"}
     tags = {t for t, _ in page.elements}
     check(tags <= allowed, "only the page's own elements: %r" % (tags - allowed))
     doc = json.loads(run("group", *paths, "--names", b"<script>x</script>,\x1b[31m\xff&amp;", "--format", "json").stdout)
