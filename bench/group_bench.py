@@ -15,7 +15,10 @@ costs beyond stability. Both commands run on one thread, best of five. The
 member-by-member table is timed alone, by bench/group_cross.cpp built
 against the tool's analysis.
 
-    python3 bench/group_bench.py [BUILD_DIR [WITHIN]]
+The crossing worst case (four members, every criterion's signs crossing)
+runs once on WORST_JOBS threads (default 15) against the 10 s target.
+
+    python3 bench/group_bench.py [BUILD_DIR [WITHIN [WORST_JOBS]]]
 """
 import json
 import os
@@ -33,6 +36,8 @@ from stability_bench import PRIORITIES, write_data_file  # noqa: E402
 MEMBERS = 10
 OBJECTS = 20
 WITHIN = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+WORST_JOBS = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+WORST_LIMIT = 600
 
 
 def stability_span(w):
@@ -70,7 +75,18 @@ def write_group(work, crossing, independent):
     paths = []
     for m in range(MEMBERS):
         # The first two members hold each span's ends; the rest fall within.
+        # Each member gives some criterion 9 in size, so that the group's
+        # scaling (each member's largest to 9) leaves the spans as they are:
+        # member 0 holds the high end of criterion 2's span (+9), member 1
+        # its low end and the ends of 4 and 7 (-9, +9), the rest +9 on 2.
         priorities = [s[0] if m == 0 else s[-1] if m == 1 else rnd.choice(s) for s in spans]
+        if m == 0:
+            priorities[2] = spans[2][-1]
+        elif m == 1:
+            priorities[2] = spans[2][0]
+        else:
+            priorities[2] = spans[2][-1]
+        assert max(abs(w) for w in priorities) == 9, priorities
         if independent:
             ratings = [[rnd.randint(1, 5) for _ in PRIORITIES] for _ in range(OBJECTS)]
         else:
@@ -81,6 +97,36 @@ def write_group(work, crossing, independent):
             f.write(member_image(priorities, ratings))
         paths.append(path)
     return paths
+
+
+def worst_case(tool, work):
+    """Four members, ten criteria, every criterion's signs crossing (two
+    members give +9 ... and two -9 ...), twenty objects: by default the
+    first place alone, by subdivision. Timed once, with a limit."""
+    rnd = random.Random(10)
+    paths = []
+    for m in range(4):
+        sign = 1 if m % 2 == 0 else -1
+        priorities = [sign * 9] + [sign * rnd.choice((9, 7, 5, 3)) * (1 if k % 3 else -1) for k in range(1, 10)]
+        ratings = [[rnd.randint(1, 5) for _ in range(10)] for _ in range(OBJECTS)]
+        path = os.path.join(work, "worst%d.ss" % m)
+        with open(path, "wb") as f:
+            f.write(member_image(priorities, ratings))
+        paths.append(path)
+    started = time.perf_counter()
+    try:
+        result = subprocess.run([tool, "group", *paths, "--jobs", str(WORST_JOBS), "--format", "json"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=WORST_LIMIT)
+    except subprocess.TimeoutExpired:
+        print("crossing worst case (4 members, 10 criteria, 20 objects), %d threads: not done in %d s "
+              "(target 10 s on 15 threads)" % (WORST_JOBS, WORST_LIMIT))
+        return
+    took = time.perf_counter() - started
+    doc = json.loads(result.stdout)
+    print("crossing worst case (4 members, 10 criteria, 20 objects), %s settings, %s, %d threads: %.1f s "
+          "(target 10 s on 15 threads)" % (format(doc["stability"]["settings"], ","),
+                                          "first place alone" if doc["stability"]["first_only"] else "full table",
+                                          WORST_JOBS, took))
 
 
 def best_of(runs, argv):
@@ -114,6 +160,7 @@ def main():
             print("group of %d, %s, %s: %.3f s, %.2fx stability (target at most 1.2x)" %
                   (MEMBERS, "crossing signs" if crossing else "same signs",
                    "independent ratings" if independent else "ratings near one view", group, group / stability))
+        worst_case(tool, work)
         cross = os.path.join(work, "group_cross")
         sources = ["bench/group_cross.cpp", "tool/analysis/group.cpp", "datafile/format.cpp", "model/tables.cpp",
                    "platform/cp437.cpp", "platform/utf8.cpp"]

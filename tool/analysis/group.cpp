@@ -330,14 +330,13 @@ int rating_spreads(const Group& g, const GroupRanking& ranking, RatingSpread* ou
             const int64_t kept = ratings[o][k];
             for (const int end : {s.low, s.high}) {
                 ratings[o][k] = int64_t(end) * g.members;
-                // Decisive: the group's first place would go to an object
-                // that does not share it now.
                 int64_t score[MAX_OBJECTS];
                 for (int q = 0; q < g.objects; ++q) {
                     score[q] = 0;
                     for (int c = 0; c < g.criteria; ++c) score[q] += priority[c] * ratings[q][c];
                 }
-                if (highest(score, g.objects) != firsts) s.decisive = true;
+                // Decisive: an object that is not first now would be.
+                for (const int o2 : highest(score, g.objects)) s.decisive = s.decisive || !among(firsts, o2);
             }
             ratings[o][k] = kept;
             out[count++] = s;
@@ -363,9 +362,12 @@ CrossTable cross_winners(const Group& g, const GroupRanking& ranking) {
             t.held += holds;
         }
     t.pairings = g.members * g.members;
+    // Agreement: every member's own first is the same object, or the same
+    // objects tied.
     bool own_same = true, by_priorities = true, by_ratings = true;
     for (int i = 0; i < g.members; ++i) {
-        own_same = own_same && !t.tied[i][i] && t.winner[i][i] == t.winner[0][0];
+        for (int o = 0; o < g.objects; ++o)
+            own_same = own_same && (ranking.member_rank[i][o] == 1) == (ranking.member_rank[0][o] == 1);
         for (int j = 0; j < g.members; ++j) {
             const auto same = [&](int a, int b) { return t.winner[i][j] == t.winner[a][b] && t.tied[i][j] == t.tied[a][b]; };
             by_priorities = by_priorities && same(i, 0);

@@ -120,7 +120,7 @@ enum class Verdict { agree, what_matters, facts, both };
 struct CrossTable {
     int winner[MAX_MEMBERS][MAX_MEMBERS];
     bool tied[MAX_MEMBERS][MAX_MEMBERS];
-    Verdict verdict;  // agree: every member's own winner is the same object, alone first
+    Verdict verdict;  // agree: every member's own first is the same object (or the same tie)
     int pairings;     // members x members
     int held;         // pairings in which one of the group's first is first or shares first
     // With the group's priorities and member m's ratings: one of the

@@ -657,10 +657,13 @@ std::string verdict_sentence(const GroupFindings& f) {
                                    " of one member's priorities with one member's ratings.";
     switch (t.verdict) {
     case Verdict::agree: {
-        const std::string own = group_object_text(g, t.winner[0][0]);
-        std::string text = "The group agrees on the winner: " + own + " is every member's own first.";
-        if (!(group_firsts(f) == std::vector<int>{t.winner[0][0]}))
-            text += " Yet the group's scores put " + objects_text(g, group_firsts(f)) + " first.";
+        std::vector<int> own;
+        for (int o = 0; o < g.objects; ++o)
+            if (f.ranking.member_rank[0][o] == 1) own.push_back(o);
+        own = in_group_order(g, f.ranking, own);
+        std::string text = "The group agrees on the winner: " + objects_text(g, own) +
+                           (own.size() > 1 ? ", tied, are" : " is") + " every member's own first.";
+        if (own != group_firsts(f)) text += " Yet the group's scores put " + objects_text(g, group_firsts(f)) + " first.";
         return text + proportion;
     }
     case Verdict::what_matters:

@@ -135,6 +135,10 @@ const std::vector<Fault>& faults() {
              }
              EXPECT_TRUE(has(forward["stability"]["sentence"], "X, Y and Z, who tie for first,"))
                  << forward["stability"]["sentence"];
+             // Everyone's first is the same tie: agreement, and no rating
+             // alone can put an object first that is not first now.
+             EXPECT_EQ(forward["winners"]["verdict"], "agree");
+             for (const auto& d : forward["rating_disagreements"]) EXPECT_FALSE(d["decisive"].get<bool>()) << d;
          }},
         {"two members with the same winner agree, with the proportion",
          // Both put X first (46 to 14, and 46 to 13); each one's
