@@ -43,7 +43,13 @@ std::string shown_cell(std::u32string_view text) {
     return printable_utf8(text.substr(0, SHOWN_CHARACTERS)) + "...";
 }
 
-std::string quoted(std::u32string_view text) { return "\"" + shown_cell(text) + "\""; }
+// Built by appends: GCC 12 warns falsely (-Wrestrict) on "\"" + a temporary.
+std::string quoted(std::u32string_view text) {
+    std::string out = "\"";
+    out += shown_cell(text);
+    out += '"';
+    return out;
+}
 
 // A name as export wrote it, less the apostrophe that keeps spreadsheets
 // from reading it as a formula.

@@ -192,8 +192,9 @@ TEST(Import, AHugeCellIsShownCutShort) {
         for (const Problem& p : problems) {
             EXPECT_LT(p.message.size(), 400u) << p.message.substr(0, 400);
             found = found || p.message.find(c.fragment) != std::string::npos;
-            if (p.message.find("xxx") != std::string::npos)
+            if (p.message.find("xxx") != std::string::npos) {
                 EXPECT_NE(std::string::npos, p.message.find(std::string(60, 'x') + "...")) << p.message.substr(0, 400);
+            }
         }
         EXPECT_TRUE(found) << c.fragment;
     }
