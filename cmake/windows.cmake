@@ -7,6 +7,14 @@ add_link_options(-static $<$<CONFIG:Release>:-s>)
 set(FILES_SOURCE platform/files_windows.cpp)
 set(FILE_CALLS_SOURCE platform/file_calls_windows.cpp)
 
+# Both programs run with UTF-8 as their code page, so that a name on the
+# command line that is not ASCII (café.ss) arrives as the UTF-8 the file
+# layer takes, not in the system's ANSI code page.
+# Resource 1 of type 24 is a program's own manifest.
+enable_language(RC)
+set(WINDOWS_MANIFEST ${CMAKE_BINARY_DIR}/utf8_manifest.rc)
+file(WRITE ${WINDOWS_MANIFEST} "1 24 \"${CMAKE_CURRENT_LIST_DIR}/utf8.manifest\"\n")
+
 # CLI11 and nlohmann-json are header-only. Their Debian headers are used
 # from a folder holding only them, so that the cross compiler never sees
 # the rest of the build machine's /usr/include.

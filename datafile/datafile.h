@@ -40,8 +40,9 @@ ImageStatus decode_image(const uint8_t* bytes, size_t size, Criterion* crit, Obj
 
 // Writes the tables in place of the file's contents (see replace_file in
 // platform/files.h). False when they did not all arrive; then
-// transfer_failure_reason says why and transfer_left_file_as_it_was
-// whether the old file is whole.
+// transfer_failure_reason says why, transfer_left_file_as_it_was
+// whether the old file is whole, and transfer_left_note what was left, in
+// the words that end every message of a failed write.
 bool save_tables(const char* path);
 
 enum class LoadOutcome { loaded, not_sift, failed };
@@ -52,6 +53,7 @@ LoadOutcome load_tables(const char* path);
 bool data_file_exists(const char* path);
 const char* transfer_failure_reason();
 bool transfer_left_file_as_it_was();
+const char* transfer_left_note();
 
 // The rescue's bytes. save_tables and load_tables mark the tables saved.
 

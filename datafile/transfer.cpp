@@ -41,6 +41,7 @@ LoadOutcome load_tables(const char* path) {
 bool data_file_exists(const char* path) { return file_exists(path); }
 const char* transfer_failure_reason() { return file_failure_reason(); }
 bool transfer_left_file_as_it_was() { return file_left_as_it_was(); }
+const char* transfer_left_note() { return file_left_note(); }
 
 void mark_tables_at_rest() {
     std::memcpy(rest_criteria, criteria, sizeof criteria);

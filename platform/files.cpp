@@ -54,8 +54,9 @@ constexpr time_t STALE_TEMPORARY_SECONDS = 5 * 60;
 const char* failure = "no failure";
 char failure_text[192];
 char cleanup_text[384];
-// False once a failed replace has begun to overwrite the old file itself.
-bool old_file_whole = true;
+// What the last replace left under the name, should it fail.
+enum class Left { no_file, old_file, changed };
+Left left = Left::no_file;
 
 bool fail(const char* why) {
     failure = why;
@@ -95,10 +96,8 @@ bool fail_lookup(int error) {
 
 // A failure once the old file has been partly overwritten in place.
 bool fail_in_place(int error) {
-    std::snprintf(failure_text, sizeof failure_text,
-                  "%.120s; the file was being rewritten in place and may now be incomplete", errno_reason(error));
-    old_file_whole = false;
-    return fail(failure_text);
+    left = Left::changed;
+    return fail(errno_reason(error));
 }
 
 // Removes a temporary after a failure. Where even that fails, the reason
@@ -144,32 +143,94 @@ bool may_follow(const char* link, const struct stat& link_stat) {
     return fail("a symbolic link in a shared folder that neither you nor the folder's owner made");
 }
 
-// Follows symbolic links until a name that is not one, so that a save
-// writes the file a link points to and leaves the link itself in place.
-// A name that does not exist yet (a dangling link's target included) is
-// where a new file goes.
-bool resolve_links(const char* path, char out[PATH_MAX]) {
-    if (!copy_path(out, path, std::strlen(path))) return false;
-    for (int hops = 0; hops < 40; ++hops) {
+// Appends one part to a path walked so far ("" is the current folder).
+bool append_part(char out[PATH_MAX], const char* part, size_t length) {
+    size_t at = std::strlen(out);
+    if (at > 0 && out[at - 1] != '/') {
+        if (at + 1 >= PATH_MAX) return fail("the name is too long");
+        out[at++] = '/';
+    }
+    if (at + length >= PATH_MAX) return fail("the name is too long");
+    std::memcpy(out + at, part, length);
+    out[at + length] = 0;
+    return true;
+}
+
+// Steps up from a path walked so far. It holds no links, so its parent is
+// what the system's ".." would reach.
+bool step_up(char out[PATH_MAX]) {
+    const size_t length = std::strlen(out);
+    char* slash = std::strrchr(out, '/');
+    const char* last = slash ? slash + 1 : out;
+    if (length == 0 || std::strcmp(last, "..") == 0) return append_part(out, "..", 2);
+    if (std::strcmp(out, "/") == 0) return true;
+    if (!slash) out[0] = 0;
+    else if (slash == out) out[1] = 0;
+    else *slash = 0;
+    return true;
+}
+
+// Follows the symbolic links in every part of the path, as the system
+// would, so that a save writes the file a link points to and leaves the
+// link itself in place; each link on the way, not only the last, must
+// pass the rule for shared folders, or a link planted in the middle of
+// the path would lead the save elsewhere. With `follow_last` false a
+// link at the end is kept as the name. A last part that does not exist
+// yet (a dangling link's target included) is where a new file goes.
+bool resolve_links(const char* path, char out[PATH_MAX], bool follow_last = true) {
+    char rest[PATH_MAX];
+    const size_t length = std::strlen(path);
+    if (!copy_path(rest, path, length)) return false;
+    const bool ends_in_slash = length > 0 && path[length - 1] == '/';
+    out[0] = 0;
+    if (rest[0] == '/') copy_path(out, "/", 1);
+    size_t at = 0;
+    for (int hops = 0;;) {
+        while (rest[at] == '/') ++at;
+        if (rest[at] == 0) break;
+        const char* part = rest + at;
+        size_t part_length = 0;
+        while (part[part_length] != 0 && part[part_length] != '/') ++part_length;
+        at += part_length;
+        size_t next = at;
+        while (rest[next] == '/') ++next;
+        const bool last = rest[next] == 0;
+        if (part_length == 1 && part[0] == '.' && !last) continue;
+        if (part_length == 2 && part[0] == '.' && part[1] == '.') {
+            if (!step_up(out)) return false;
+            continue;
+        }
+        char walked[PATH_MAX];
+        std::memcpy(walked, out, std::strlen(out) + 1);
+        if (!append_part(out, part, part_length)) return false;
         struct stat st;
-        if (lstat(out, &st) != 0) return errno == ENOENT || fail_lookup(errno);
-        if (!S_ISLNK(st.st_mode)) return true;
+        if (lstat(out, &st) != 0) {
+            if (errno == ENOENT && last) break;
+            return fail_lookup(errno);
+        }
+        if (!S_ISLNK(st.st_mode) || (last && !follow_last)) {
+            if (!last && !S_ISDIR(st.st_mode)) return fail_lookup(ENOTDIR);
+            continue;
+        }
+        if (++hops > 40) return fail("too many levels of symbolic links");
         if (!may_follow(out, st)) return false;
         char target[PATH_MAX];
-        const ssize_t length = readlink(out, target, sizeof target);
-        if (length < 0) return fail_errno();
-        if (length == 0 || size_t(length) >= sizeof target) return fail("a symbolic link that cannot be read");
-        target[length] = 0;
-        if (target[0] == '/') {
-            if (!copy_path(out, target, size_t(length))) return false;
-        } else {
-            char dir[PATH_MAX];
-            if (!directory_of(out, dir)) return false;
-            const int n = std::snprintf(out, PATH_MAX, "%s/%s", dir, target);
-            if (n < 0 || n >= PATH_MAX) return fail("the name is too long");
-        }
+        const ssize_t target_length = readlink(out, target, sizeof target);
+        if (target_length < 0) return fail_errno();
+        if (target_length == 0 || size_t(target_length) >= sizeof target)
+            return fail("a symbolic link that cannot be read");
+        // The link's target takes its place in what is left to walk.
+        const size_t left = std::strlen(rest + at);
+        if (size_t(target_length) + left >= PATH_MAX) return fail("the name is too long");
+        std::memmove(rest + target_length, rest + at, left + 1);
+        std::memcpy(rest, target, size_t(target_length));
+        at = 0;
+        if (target[0] == '/') copy_path(out, "/", 1);
+        else std::memcpy(out, walked, std::strlen(walked) + 1);
     }
-    return fail("too many levels of symbolic links");
+    if (out[0] == 0) copy_path(out, ".", 1);
+    if (ends_in_slash && !append_part(out, "", 0)) return false;
+    return true;
 }
 
 // A file's folder, held open so that every later step works on the same
@@ -466,7 +527,7 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity) {
 }
 
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
-    old_file_whole = true;
+    left = Left::no_file;
     if (path[0] == 0) return fail("no file name was given");
     char target[PATH_MAX];
     if (!resolve_links(path, target)) return false;
@@ -477,6 +538,7 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
     const bool existed = fstatat(place.dir, place.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!existed && errno != ENOENT) return fail_errno();
     if (existed) {
+        left = Left::old_file;
         // Only a regular file is replaced, and only one this user may write:
         // renaming over a directory, a device or a write-protected file would
         // get round what the old file's owner set up.
@@ -498,8 +560,10 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
 
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
     if (path[0] == 0) return fail("no file name was given");
+    char target[PATH_MAX];
+    if (!resolve_links(path, target, false)) return false;
     Place place;
-    if (!open_place(path, place)) return false;
+    if (!open_place(target, place)) return false;
     struct stat st;
     if (fstatat(place.dir, place.name, &st, AT_SYMLINK_NOFOLLOW) == 0) return fail("the name is taken already");
 
@@ -539,4 +603,13 @@ bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
 
 const char* file_failure_reason() { return failure; }
 
-bool file_left_as_it_was() { return old_file_whole; }
+bool file_left_as_it_was() { return left != Left::changed; }
+
+const char* file_left_note() {
+    switch (left) {
+        case Left::no_file: return "; nothing was written";
+        case Left::old_file: return "; the old file is as it was";
+        case Left::changed: break;
+    }
+    return "; the file has changed: it was being rewritten in place and may now be incomplete";
+}

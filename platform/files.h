@@ -35,6 +35,12 @@ bool create_new_file(const char* path, const uint8_t* bytes, size_t count);
 // in place and may now be incomplete.
 bool file_left_as_it_was();
 
+// After a failed replace_file, what it left, as the end of a message that
+// gives the reason: "; the old file is as it was", "; nothing was written"
+// where there was no file, or that the file has changed where it was being
+// rewritten in place. Every command says it in these words.
+const char* file_left_note();
+
 // Why the last read_file, replace_file or create_new_file failed, in a few
 // words for a message ("no such file or directory").
 const char* file_failure_reason();

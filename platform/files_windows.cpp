@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
@@ -33,6 +34,32 @@ void folder_of(const wchar_t* path, wchar_t out[WIDE_PATH]) {
     const size_t length = size_t(cut - path);
     std::memcpy(out, path, length * sizeof(wchar_t));
     out[length] = 0;
+}
+
+// CON, NUL, COM1 and the other names Windows keeps for devices, in any
+// folder and with any extension: writing "NUL.ss" would write to no file.
+bool names_a_device(const wchar_t* path) {
+    const wchar_t* base = path;
+    for (const wchar_t* p = path; *p; ++p)
+        if (*p == L'/' || *p == L'\\' || *p == L':') base = p + 1;
+    size_t length = 0;
+    while (base[length] != 0 && base[length] != L'.' && base[length] != L' ') ++length;
+    wchar_t upper[5] = {};
+    if (length < 3 || length > 4) return false;
+    for (size_t i = 0; i < length; ++i) upper[i] = std::towupper(base[i]);
+    static const wchar_t* const KEPT[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+    for (const wchar_t* name : KEPT)
+        if (std::wcscmp(upper, name) == 0) return true;
+    return length == 4 && (std::wcsncmp(upper, L"COM", 3) == 0 || std::wcsncmp(upper, L"LPT", 3) == 0) &&
+           upper[3] >= L'1' && upper[3] <= L'9';
+}
+
+// A name a file can be written under: not empty, UTF-8, and no device's.
+bool widen_file_name(const char* path, wchar_t out[WIDE_PATH]) {
+    if (!widen(path, out)) return false;
+    if (!names_a_device(out)) return true;
+    SetLastError(ERROR_BAD_DEV_TYPE);
+    return false;
 }
 
 // Creates a new, empty file in the folder and returns it open for writing.
@@ -75,6 +102,9 @@ bool write_and_close(HANDLE h, const uint8_t* bytes, size_t count) {
     if (!ok) SetLastError(error);
     return ok && closed;
 }
+
+// Whether the last replace found a file under the name.
+bool replaced_one = false;
 
 // A file the clean-up after a failure could not remove, as UTF-8,
 // for the reason to name; empty when there is none.
@@ -134,7 +164,7 @@ long read_file(const char* path, uint8_t* buffer, size_t capacity) {
 bool create_new_file(const char* path, const uint8_t* bytes, size_t count) {
     left_behind[0] = 0;
     wchar_t wide[WIDE_PATH];
-    if (!widen(path, wide)) return false;
+    if (!widen_file_name(path, wide)) return false;
     const HANDLE h = win_create_file(wide, GENERIC_WRITE, 0, CREATE_NEW);
     if (h == INVALID_HANDLE_VALUE) return false;
     if (write_and_close(h, bytes, count)) return true;
@@ -160,6 +190,7 @@ const char* error_reason(DWORD error) {
         case ERROR_INVALID_NAME:
         case ERROR_NO_UNICODE_TRANSLATION: return "invalid file name";
         case ERROR_INVALID_FUNCTION: return "not a regular file";
+        case ERROR_BAD_DEV_TYPE: return "the name is a device's, such as NUL or CON, not a file's";
         default: break;
     }
     std::snprintf(reason, sizeof reason, "Windows error %lu", static_cast<unsigned long>(error));
@@ -178,11 +209,13 @@ const char* file_failure_reason() {
 
 bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
     left_behind[0] = 0;
+    replaced_one = false;
     wchar_t target[WIDE_PATH];
-    if (!widen(path, target)) return false;
+    if (!widen_file_name(path, target)) return false;
     // Only a file is replaced, and not a read-only one: moving a new file
     // over it would get round what its owner set up.
     const DWORD attributes = GetFileAttributesW(target);
+    replaced_one = attributes != INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -205,3 +238,5 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t count) {
 
 // Windows saves by rename alone: a failure leaves the old file as it was.
 bool file_left_as_it_was() { return true; }
+
+const char* file_left_note() { return replaced_one ? "; the old file is as it was" : "; nothing was written"; }

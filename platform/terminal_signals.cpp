@@ -47,6 +47,10 @@ void note_signal(int sig) {
 // Blocked except while a key read waits, so a signal can never slip in
 // between checking the flags and going to sleep.
 void install_signal_handlers() {
+    // A write to a pipe whose reader has gone (standard error through tee
+    // in a window that closed) fails instead of ending the program before
+    // it has kept the unsaved work.
+    signal(SIGPIPE, SIG_IGN);
     sigset_t caught_set;
     sigemptyset(&caught_set);
     for (int sig : CAUGHT_SIGNALS) sigaddset(&caught_set, sig);

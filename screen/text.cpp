@@ -33,6 +33,22 @@ void path_from_cp437(const char* field, size_t length, char* path, size_t capaci
     cp437_to_utf8(field, length, path, capacity);
 }
 
+const char* field_refusal(const char* path, int width) {
+    int length = 0;
+    for (std::string_view rest = path; !rest.empty(); ++length) {
+        char32_t u = 0;
+        const size_t used = utf8_decode(rest, u);
+        if (used == 0) return "it is not UTF-8";
+        rest.remove_prefix(used);
+        const int byte = cp437_from_unicode(u);
+        if (u < 0x20 || u == 0x7F || (byte >= 0 && byte < 0x20))
+            return "it holds a control character, which the file name field cannot show";
+        if (byte < 0) return "it holds a character that code page 437 has not";
+        if (length == width) return "it is longer than the file name field";
+    }
+    return "no failure";
+}
+
 int cp437_from_path(const char* path, char* field, int width) {
     int length = 0;
     for (std::string_view rest = path; !rest.empty();) {

@@ -20,3 +20,5 @@ void path_from_cp437(const char* field, size_t length, char* path, size_t capaci
 // holds a control character (which would show as a glyph but name
 // another file).
 int cp437_from_path(const char* path, char* field, int width);
+// Why cp437_from_path refuses the path, in a few words for a message.
+const char* field_refusal(const char* path, int width);

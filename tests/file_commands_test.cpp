@@ -505,7 +505,7 @@ TEST_F(FileCommands, AFailedSaveSaysWhatIsLeftInItsNoticeAndAtTheEnd) {
         {"in place, before the first byte", linked_old_file, 0, FILE_ERROR,
          "the disk is full; the old file is as it was"},
         {"in place, half way", linked_old_file, 900, DAMAGED,
-         "the disk is full; the file was being rewritten in place and may now be incomplete"},
+         "the disk is full; the file has changed: it was being rewritten in place and may now be incomplete"},
 #endif
     };
     for (const Case& c : cases) {

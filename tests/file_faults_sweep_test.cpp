@@ -91,7 +91,7 @@ void attempt(const fs::path& dir, Write how, FileFault fault, size_t after, Figu
         ++figures.old_whole;
     } else {
         EXPECT_EQ(Write::in_place, how) << "only an overwrite in place may leave a part";
-        EXPECT_NE(std::string::npos, reason.find("may now be incomplete")) << reason;
+        EXPECT_NE(std::string::npos, std::string(file_left_note()).find("has changed")) << file_left_note();
         ++figures.reported_incomplete;
     }
 }

@@ -386,8 +386,10 @@ TEST_F(Files, FailuresWhileWritingInPlace) {
         if (c.old_file_whole) {
             EXPECT_EQ(old, read_bytes("b.ss"));
             EXPECT_EQ("the disk is full", reason());
+            EXPECT_STREQ("; the old file is as it was", file_left_note());
         } else {
-            EXPECT_NE(std::string::npos, reason().find("rewritten in place and may now be incomplete")) << reason();
+            EXPECT_STREQ("; the file has changed: it was being rewritten in place and may now be incomplete",
+                         file_left_note());
         }
         EXPECT_EQ((std::vector<std::string>{"a.ss", "b.ss"}), listing("."));
     }

@@ -110,6 +110,35 @@ TEST_F(StartAndRescue, FileNamedAtStartLoadsAsLoadWould) {
     }
 }
 
+// The notice of a name the field cannot take says only "File Error!":
+// standard error says why once the program ends, the name shown safely.
+TEST_F(StartAndRescue, ANameRefusedAtStartIsExplainedAtTheEnd) {
+    const std::string long_name(61, 'a');
+    const struct {
+        const char* what;
+        std::string name;
+        std::string said;
+    } cases[] = {
+        {"an escape sequence", "\x1b[31mred.ss",
+         "'\\x1b[31mred.ss': it holds a control character, which the file name field cannot show"},
+        {"longer than the field", long_name, "'" + long_name + "': it is longer than the file name field"},
+        {"outside code page 437", "\xE2\x82\xAC.ss", "'\xE2\x82\xAC.ss': it holds a character that code page 437 has not"},
+        {"not UTF-8", "caf\xE9.ss", "'caf\\xe9.ss': it is not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_fresh();
+        press({ANY, ANY, K_BREAK});
+        EXPECT_EQ(0, run_program({c.name.c_str()}));
+        EXPECT_EQ("siftsort: cannot take the file name " + c.said + "\n", memory_stderr());
+    }
+    // A name the field takes leaves nothing to say.
+    start_fresh();
+    press({ANY, K_BREAK});
+    EXPECT_EQ(0, run_program({"new.ss"}));
+    EXPECT_EQ("", memory_stderr());
+}
+
 TEST_F(StartAndRescue, MonoAndAFileTogether) {
     write_bytes("plan.ss", plan_image());
     press({ANY});

@@ -28,20 +28,28 @@ void file_error() { show_notice("File Error!", 35, "<Press any key>", 33); }
 char failed_save_path[PATH_CAPACITY];
 char failed_save_note[PATH_CAPACITY * 4 + 512];
 
-void note_failed_save(const char* path, bool existed) {
+void note_failed_save(const char* path) {
     std::snprintf(failed_save_path, sizeof failed_save_path, "%s", path);
     char shown[PATH_CAPACITY * 4];
     copy_shown(path, shown, sizeof shown);
-    const char* left = !transfer_left_file_as_it_was() ? ""
-                       : existed                       ? "; the old file is as it was"
-                                                       : "; nothing was written";
     std::snprintf(failed_save_note, sizeof failed_save_note, "siftsort: Save could not write '%s': %s%s\n", shown,
-                  transfer_failure_reason(), left);
+                  transfer_failure_reason(), transfer_left_note());
+}
+
+// A name from the command line that the field cannot take, for standard
+// error at the end: the notice says only "File Error!".
+char refused_name_note[PATH_CAPACITY * 4 + 256];
+
+void note_refused_name(const char* path) {
+    char shown[PATH_CAPACITY * 4];
+    copy_shown(path, shown, sizeof shown);
+    std::snprintf(refused_name_note, sizeof refused_name_note, "siftsort: cannot take the file name '%s': %s\n",
+                  shown, field_refusal(path, FILE_NAME_WIDTH));
 }
 
 // A save that failed: the notice says whether the old file may be damaged.
-void save_failed(const char* path, bool existed) {
-    note_failed_save(path, existed);
+void save_failed(const char* path) {
+    note_failed_save(path);
     if (transfer_left_file_as_it_was()) file_error();
     else show_notice("File may be damaged!", 31, "<Press any key>", 33);
 }
@@ -97,13 +105,12 @@ void save_file() {
         if (data_file_exists(path) &&
             !answered_yes(show_notice("File already exists!", 30, "Overwrite? (y/N)", 32)))
             continue;
-        const bool existed = data_file_exists(path);
         if (save_tables(path)) {
             if (std::strcmp(path, failed_save_path) == 0) failed_save_note[0] = 0;
             note_name_at_rest();
             return;
         }
-        save_failed(path, existed);
+        save_failed(path);
     }
 }
 
@@ -125,7 +132,10 @@ bool path_exists(const char* path) { return data_file_exists(path); }
 bool set_file_name(const char* path) {
     char field[FILE_NAME_WIDTH + 1];
     const int length = cp437_from_path(path, field, FILE_NAME_WIDTH);
-    if (length < 0) return false;
+    if (length < 0) {
+        note_refused_name(path);
+        return false;
+    }
     std::memset(file_name, ' ', FILE_NAME_WIDTH);
     std::memcpy(file_name, field, size_t(length));
     file_name[FILE_NAME_WIDTH] = 0;
@@ -144,25 +154,32 @@ void note_tables_saved() {
 
 void start_file_commands() {
     failed_save_note[0] = 0;
+    refused_name_note[0] = 0;
     failed_save_path[0] = 0;
     note_tables_saved();
 }
 
 void report_failed_save() {
+    if (refused_name_note[0] != 0) write_err(refused_name_note);
     if (failed_save_note[0] != 0) write_err(failed_save_note);
 }
 
 void rescue_unsaved_work() {
-    report_failed_save();
     uint8_t image[DATA_FILE_SIZE];
-    if (!unsaved_image(image)) return;
+    if (!unsaved_image(image)) {
+        report_failed_save();
+        return;
+    }
     char base[PATH_CAPACITY];
     path_from_name(rest_file_name, base);
     char written[PATH_CAPACITY + 16];
     // Beside the data file first; a folder that cannot be written there
-    // still leaves the current one.
-    if ((base[0] != 0 && write_rescue(base, image, written, sizeof written)) ||
-        write_rescue("siftsort", image, written, sizeof written)) {
+    // still leaves the current one. The work is on disk before any word
+    // goes to standard error, which may be a pipe nobody reads any more.
+    const bool rescued = (base[0] != 0 && write_rescue(base, image, written, sizeof written)) ||
+                         write_rescue("siftsort", image, written, sizeof written);
+    report_failed_save();
+    if (rescued) {
         write_err("siftsort: the unsaved work was written to ");
         write_err(written);
     } else {

@@ -25,7 +25,8 @@ void load_named_file();
 
 // Sets file_name from a UTF-8 path given on the command line. False when
 // the path does not fit the field or holds a character code page 437
-// lacks; file_name is then left blank.
+// lacks; file_name is then left blank, and the end of the program says
+// why on standard error.
 bool set_file_name(const char* path);
 bool path_exists(const char* path);
 
@@ -41,9 +42,10 @@ void note_tables_at_rest();
 // Writes the tables at rest, when they differ from what was last saved or
 // loaded, to a rescue file that replaces nothing: the file name with
 // ".save" added (then ".save.1", ...), or siftsort.save here when there is
-// no name or its folder takes none. Says on standard error first why the
-// last failed Save failed and what it left, unless a later Save to that
-// name succeeded; then where the work went, or why it could not.
+// no name or its folder takes none. Only then says on standard error why
+// the last failed Save failed and what it left, unless a later Save to
+// that name succeeded, and where the work went, or why it could not.
 void rescue_unsaved_work();
-// The same account of the last failed Save alone, for the program's end.
+// For the program's end: why a file name given at start was refused, and
+// the same account of the last failed Save.
 void report_failed_save();

@@ -76,6 +76,29 @@ for way in TERM HUP input; do
     expect_rescue_file
 done
 
+# Standard error a pipe whose reader has gone, as with 2> >(tee log) in a
+# window that closed: after a Save that failed, TERM still keeps the work
+# and ends with 143, not by SIGPIPE.
+e2e_step "unsaved work rescued with standard error a pipe nobody reads"
+_e2e_tmux kill-server 2>/dev/null
+real_program=$E2E_PROGRAM
+E2E_PROGRAM=$E2E_DIR/closed-stderr.sh
+printf '%s\n' '#!/bin/bash' "exec $(_e2e_quote "$real_program") \"\$@\" 2> >(exec true)" >"$E2E_PROGRAM"
+chmod +x "$E2E_PROGRAM"
+start_on_main_screen
+E2E_PROGRAM=$real_program
+e2e_add_criterion 9 Rescued + 0
+e2e_keys F10 s Enter
+e2e_wait_for "Enter file name"
+e2e_type "gone/plan.ss"
+e2e_keys Enter
+e2e_wait_for "File Error!"
+e2e_keys Space
+e2e_wait_gone "File Error!"
+kill -s TERM "$(e2e_pid)"
+e2e_expect_status 143
+expect_rescue_file
+
 e2e_step "Ctrl-Z, then fg"
 _e2e_tmux kill-server 2>/dev/null
 start_on_main_screen --shell

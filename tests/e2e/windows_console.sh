@@ -45,6 +45,18 @@ e2e_expect_status 0
 e2e_expect_tty_restored
 e2e_wait_gone "Press <F10> For Menu"
 
+e2e_step "a name that is not ASCII on the command line is the name Save offers"
+_e2e_tmux kill-server 2>/dev/null
+e2e_start "café.ss"
+e2e_wait_for "<Press any key>"
+e2e_keys Space
+e2e_wait_gone "<Press any key>"
+e2e_wait_for "╡ Press <F10> For Menu ╞"
+e2e_wait_cells 5 9 7 "café.ss"
+_e2e_shows "File Error!" && e2e_fail "the name was refused"
+e2e_keys C-c
+e2e_expect_status 0
+
 e2e_step "no console: the fatal report"
 # shellcheck disable=SC2086  # the launcher is a command and its arguments
 $E2E_LAUNCH "$E2E_PROGRAM" </dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err"

@@ -141,7 +141,7 @@ int analyse(const GroupOptions& o, int within, Analysis& a, std::ostream& err) {
     const uint64_t settings = settings_in(space);
     const bool first_only = o.first || (!o.full && settings > FULL_TABLE_SETTINGS);
     return count_with_progress(
-        settings, jobs,
+        settings, jobs, !first_only,
         [&](const StabilityRun& run) {
             return first_only ? compute_ranged_first_place(space, run, *a.stability)
                               : compute_ranged_stability(space, run, *a.stability);
@@ -175,9 +175,8 @@ int write_consensus(const GroupOptions& o, const Analysis& a, const Consensus& c
     consensus_tables(*a.group, a.ranking, c, table_criteria, table_objects);
     uint8_t image[DATA_FILE_SIZE];
     encode_image(table_criteria, table_objects, image);
-    const bool existed = file_exists(o.output.c_str());
-    if (!replace_file(o.output.c_str(), image, sizeof image))
-        return fail(err, "cannot write " + quoted_path(o.output) + ": " + file_failure_reason() + what_is_left(existed));
+    if (!replace_file(o.output.c_str(), image, sizeof image)) return fail(err, cannot_replace(o.output));
+    note_file_written(o.output);
     return 0;
 }
 

@@ -27,6 +27,11 @@ std::string damaged(const std::string& path, const std::string& rule) {
 
 }  // namespace
 
+bool holds_data_file(const std::string& path) {
+    uint8_t start[FILE_MAGIC_SIZE];
+    return starts_with_magic(start, read_file(path.c_str(), start, sizeof start));
+}
+
 bool load_ranked_tables(const std::string& path, std::string& message) {
     if (!load_tables(path, message)) return false;
     score_and_sort();

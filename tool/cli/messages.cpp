@@ -19,6 +19,9 @@
 
 namespace {
 
+// Far more than a real path: one of a million bytes is named by its start.
+constexpr size_t SHOWN_PATH_BYTES = 1024;
+
 std::string type_reason(mode_t mode, const char* what) {
     if (S_ISDIR(mode)) return "it is a directory";
     const char* kind = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
@@ -42,7 +45,8 @@ std::string shown(std::string_view text) {
 
 std::string quoted_path(std::string_view path) {
     std::string text(1, '\'');
-    text += shown(path);
+    text += shown(path.substr(0, SHOWN_PATH_BYTES));
+    if (path.size() > SHOWN_PATH_BYTES) text += "...";
     text += '\'';
     return text;
 }
@@ -66,9 +70,16 @@ std::string unreadable_reason(const std::string& path, const char* what) {
     return read_failure;
 }
 
-std::string what_is_left(bool existed) {
-    if (!file_left_as_it_was()) return "";
-    return existed ? "; the old file is as it was" : "; nothing written";
+namespace {
+std::string written_path;
+}
+
+void note_file_written(const std::string& path) { written_path = path; }
+
+const std::string& file_written() { return written_path; }
+
+std::string cannot_replace(const std::string& path) {
+    return "cannot write " + quoted_path(path) + ": " + file_failure_reason() + file_left_note();
 }
 
 int fail(std::ostream& err, const std::string& message) {

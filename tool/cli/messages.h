@@ -18,7 +18,8 @@ int fail(std::ostream& err, const std::string& message);
 // turn a line round (U+202E and its kin) as \uNNNN.
 std::string shown(std::string_view text);
 
-// A path in a message: shown, between single quotes.
+// A path in a message: shown, between single quotes; one longer than any
+// real path is cut short, with "..." after.
 std::string quoted_path(std::string_view path);
 
 // What stands under `path` when it is neither a regular file nor missing,
@@ -31,10 +32,14 @@ std::string not_a_file(const std::string& path, const char* what);
 // data file", "permission denied", ...
 std::string unreadable_reason(const std::string& path, const char* what);
 
-// What a failed replace_file left, as the end of its message: "" when the
-// reason says it already (a file rewritten in place), else that the old
-// file is as it was or, where there was none, that nothing was written.
-std::string what_is_left(bool existed);
+// Notes a file the command wrote, so that a failure to print its report
+// afterwards still says the file is there; "" forgets it.
+void note_file_written(const std::string& path);
+// The file noted last, "" when none.
+const std::string& file_written();
+
+// The message of a failed replace_file of `path`: why, and what it left.
+std::string cannot_replace(const std::string& path);
 
 // Why a command that writes a new data file does not write it over an
 // existing one: "'x.ss' already exists; give --force ...", or "" when

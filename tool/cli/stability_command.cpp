@@ -46,35 +46,84 @@ private:
     void (*previous_)(int) = SIG_DFL;
 };
 
-// "Share done, time left" on one line that rewrites itself, for runs that
-// last more than a second and only on a terminal.
+// A count whose settings at this many a second for each thread would take
+// longer than LONG_COUNT_SECONDS is announced before it starts. The rate
+// is above what the walk reaches, so that the warning is never idle; a
+// count that proves slower is announced once its first second shows it.
+constexpr double SETTINGS_A_SECOND_A_THREAD = 2e8;
+constexpr double LONG_COUNT_SECONDS = 5;
+
+// Where standard error is no terminal (a log, a pipe), a line of progress
+// at the first second and then this often.
+constexpr double LOG_LINE_SECONDS = 10;
+
+std::string duration_words(double seconds) {
+    char text[48];
+    if (seconds < 120) std::snprintf(text, sizeof text, "%.0f seconds", seconds);
+    else if (seconds < 2 * 3600) std::snprintf(text, sizeof text, "%.0f minutes", seconds / 60);
+    else if (seconds < 2 * 86400) std::snprintf(text, sizeof text, "%.0f hours", seconds / 3600);
+    else std::snprintf(text, sizeof text, "%.0f days", seconds / 86400);
+    return text;
+}
+
+void warn_of_long_count(std::ostream& err, double seconds, const char* when) {
+    err << "siftsort-tool: this count will take " << when << duration_words(seconds)
+        << "; Ctrl-C stops it\n"
+        << std::flush;
+}
+
+// Share done and time left, for counts that last more than a second, on
+// the real standard error: on a terminal one line that rewrites itself,
+// elsewhere a line now and then. A count that proves long says so first.
 class ProgressLine {
 public:
     ProgressLine(std::ostream& err, uint64_t total)
-        : err_(err), total_(total), enabled_(&err == &std::cerr && isatty(STDERR_FILENO)),
-          start_(std::chrono::steady_clock::now()) {}
+        : err_(err), total_(total), shown_(&err == &std::cerr),
+          terminal_(shown_ && isatty(STDERR_FILENO)), start_(std::chrono::steady_clock::now()) {}
+
+    void warned() { warned_ = true; }
 
     void show(uint64_t done) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        if (!enabled_ || elapsed < 1.0 || done == 0 || total_ == 0) return;
+        if (!shown_ || elapsed < 1.0 || total_ == 0) return;
         const double fraction = double(done) / double(total_);
-        const double left = elapsed * (1 - fraction) / fraction;
+        const double left = done == 0 ? 0 : elapsed * (1 - fraction) / fraction;
+        if (!warned_ && left > LONG_COUNT_SECONDS) {
+            if (terminal_) clear();
+            warn_of_long_count(err_, left, "about ");
+            warned_ = true;
+            drawn_ = false;
+        }
+        if (!terminal_ && elapsed < next_line_) return;
         char line[96];
-        std::snprintf(line, sizeof line, "\rsiftsort-tool: %3d %% of the settings done, about %.0f s left  ",
-                      int(fraction * 100), left + 0.5);
-        err_ << line << std::flush;
-        shown_ = true;
+        // Until the first piece of the count is done there is no pace to
+        // tell the time left by.
+        if (done == 0) std::snprintf(line, sizeof line, "siftsort-tool:   0 %% of the settings done");
+        else std::snprintf(line, sizeof line, "siftsort-tool: %3d %% of the settings done, about %.0f s left",
+                           int(fraction * 100), left + 0.5);
+        if (terminal_) {
+            err_ << '\r' << line << "  " << std::flush;
+            drawn_ = true;
+        } else {
+            err_ << line << '\n' << std::flush;
+            next_line_ = elapsed + LOG_LINE_SECONDS;
+        }
     }
 
     void clear() {
-        if (shown_) err_ << '\r' << std::string(64, ' ') << '\r' << std::flush;
+        // The line and a ^C the terminal may have echoed after it.
+        if (drawn_) err_ << '\r' << std::string(79, ' ') << '\r' << std::flush;
+        drawn_ = false;
     }
 
 private:
     std::ostream& err_;
     uint64_t total_;
-    bool enabled_;
-    bool shown_ = false;
+    bool shown_;
+    bool terminal_;
+    bool drawn_ = false;
+    bool warned_ = false;
+    double next_line_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
 
@@ -94,39 +143,26 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
         return fail(err, quoted_path(file) + " holds no objects, so there is no ranking to test; add objects in "
                          "siftsort, or import a sheet with 'siftsort-tool import'");
     describe_space(options.within, s);
-    ProgressLine progress(err, s.settings);
-    InterruptGuard guard;
-    const StabilityRun run{worker_count(options), &interrupted, [&](uint64_t done) { progress.show(done); }};
-    const bool complete =
-        options.first ? compute_first_place(options.within, run, s) : compute_stability(options.within, run, s);
-    progress.clear();
-    if (!complete || interrupted) {
-        err << "siftsort-tool: interrupted; no report written\n";
-        return INTERRUPTED;
-    }
-    return 0;
+    // The first place alone does not visit every setting: how long it takes
+    // shows only once it runs.
+    return count_with_progress(
+        s.settings, worker_count(options), !options.first,
+        [&](const StabilityRun& run) {
+            return options.first ? compute_first_place(options.within, run, s)
+                                 : compute_stability(options.within, run, s);
+        },
+        err);
 }
 
-int write_checked(std::ostream& out, const std::string& text, std::ostream& err) {
+// Whether it all arrived is checked once, when the command ends.
+int write_report(std::ostream& out, const std::string& text) {
     out << text;
-    out.flush();
-    if (!out) return fail(err, "cannot write the report to standard output");
     return 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error);
-}
-
-// True when the file loads as a data file: a page written over it would
-// lose a decision.
-bool holds_data_file(const std::string& path) {
-    uint8_t image[DATA_FILE_SIZE + 1];
-    const long size = read_file(path.c_str(), image, sizeof image);
-    Criterion crit[MAX_CRITERIA + 1];
-    Object objs[MAX_OBJECTS + 1];
-    return size >= 0 && decode_image(image, size_t(size), crit, objs) == ImageStatus::accepted;
 }
 
 // Where the page may go: never over a data file being reported, over
@@ -151,9 +187,11 @@ int check_page_target(const std::vector<std::string>& files, const std::string& 
 }
 
 int write_page(const std::string& path, const std::string& page, std::ostream& err) {
-    const bool existed = file_exists(path.c_str());
-    if (replace_file(path.c_str(), reinterpret_cast<const uint8_t*>(page.data()), page.size())) return 0;
-    return fail(err, "cannot write " + quoted_path(path) + ": " + file_failure_reason() + what_is_left(existed));
+    if (replace_file(path.c_str(), reinterpret_cast<const uint8_t*>(page.data()), page.size())) {
+        note_file_written(path);
+        return 0;
+    }
+    return fail(err, cannot_replace(path));
 }
 
 std::string last_component(const std::string& path) {
@@ -186,7 +224,7 @@ int run_stability(const std::string& file, Format format, const StabilityOptions
     if (const int status = load_and_count(file, options, *s, err)) return status;
     std::ostringstream text;
     report_stability(text, format, *s);
-    return write_checked(out, text.str(), err);
+    return write_report(out, text.str());
 }
 
 bool page_to_standard_output(const std::string& output) { return output.empty() || output == "-"; }
@@ -197,7 +235,7 @@ int check_page_output(const std::vector<std::string>& files, const std::string& 
 }
 
 int put_page(const std::string& output, const std::string& page, std::ostream& out, std::ostream& err) {
-    if (page_to_standard_output(output)) return write_checked(out, page, err);
+    if (page_to_standard_output(output)) return write_report(out, page);
     return write_page(output, page, err);
 }
 
@@ -212,9 +250,16 @@ int run_html_report(const std::string& file, const StabilityOptions& options, st
     return put_page(options.output, page.str(), out, err);
 }
 
-int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
-                        std::ostream& err) {
+int count_with_progress(uint64_t settings, int jobs, bool every_setting,
+                        const std::function<bool(const StabilityRun&)>& count, std::ostream& err) {
     ProgressLine progress(err, settings);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double threads = double(std::min(unsigned(std::max(1, jobs)), cores));
+    const double least_seconds = double(settings) / (SETTINGS_A_SECOND_A_THREAD * threads);
+    if (every_setting && least_seconds > LONG_COUNT_SECONDS) {
+        warn_of_long_count(err, least_seconds, "at least ");
+        progress.warned();
+    }
     InterruptGuard guard;
     const bool complete = count(StabilityRun{std::max(1, jobs), &interrupted, [&](uint64_t done) { progress.show(done); }});
     progress.clear();

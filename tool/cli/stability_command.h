@@ -39,7 +39,9 @@ int check_page_output(const std::vector<std::string>& files, const std::string& 
 // replace to `output`.
 int put_page(const std::string& output, const std::string& page, std::ostream& out, std::ostream& err);
 
-// Runs `count` with the stability command's progress line and Ctrl-C
-// stop: 0 when it completed, else the exit status, the message said.
-int count_with_progress(uint64_t settings, int jobs, const std::function<bool(const StabilityRun&)>& count,
-                        std::ostream& err);
+// Runs `count` of `settings` with the stability command's progress and
+// Ctrl-C stop: 0 when it completed, else the exit status, the message
+// said. A count that will take long says so first on `err`: before it
+// starts where it visits `every_setting`, else once its pace shows it.
+int count_with_progress(uint64_t settings, int jobs, bool every_setting,
+                        const std::function<bool(const StabilityRun&)>& count, std::ostream& err);

@@ -168,9 +168,8 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
     }
     uint8_t image[DATA_FILE_SIZE];
     encode_image(criteria, objects, image);
-    const bool existed = file_exists(request.file.c_str());
-    if (!replace_file(request.file.c_str(), image, sizeof image))
-        return fail(err, "cannot write " + file + ": " + file_failure_reason() + what_is_left(existed));
+    if (!replace_file(request.file.c_str(), image, sizeof image)) return fail(err, cannot_replace(request.file));
+    note_file_written(request.file);
     const int c = count_criteria(criteria), n = count_objects(objects);
     out << "Wrote " << file << ": " << c << (c == 1 ? " criterion, " : " criteria, ") << n
         << (n == 1 ? " object.\n" : " objects.\n");
@@ -284,6 +283,7 @@ int run_command(int argc, const char* const* argv, std::ostream& out, std::ostre
 
 int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     int status;
+    note_file_written("");
     try {
         status = run_command(argc, argv, out, err);
     } catch (const std::bad_alloc&) {
@@ -293,6 +293,9 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
     // Every command's output is checked here, once it is all written.
     const std::string failure = finish_output(out);
-    if (!failure.empty()) return fail(err, "cannot write the output: " + failure);
-    return status;
+    if (failure.empty()) return status;
+    // Else a rerun would find the file there and refuse to replace it.
+    const std::string& written = file_written();
+    return fail(err, "cannot write the output: " + failure +
+                         (written.empty() ? "" : "; " + quoted_path(written) + " was written all the same"));
 }

@@ -34,12 +34,16 @@ bool same_words(std::u32string_view a, std::string_view b) {
     return true;
 }
 
-std::string quoted(std::u32string_view text) {
-    std::string result = "\"";
-    result += printable_utf8(text);
-    result += '"';
-    return result;
+// How much of a cell a message repeats: a name of a million characters
+// is named by its start, not repeated whole.
+constexpr size_t SHOWN_CHARACTERS = 60;
+
+std::string shown_cell(std::u32string_view text) {
+    if (text.size() <= SHOWN_CHARACTERS) return printable_utf8(text);
+    return printable_utf8(text.substr(0, SHOWN_CHARACTERS)) + "...";
 }
+
+std::string quoted(std::u32string_view text) { return "\"" + shown_cell(text) + "\""; }
 
 // A name as export wrote it, less the apostrophe that keeps spreadsheets
 // from reading it as a formula.
@@ -152,7 +156,7 @@ int rating_value(std::u32string_view text) {
 }
 
 std::string criterion_for_message(const CsvRecord& header, int column) {
-    return printable_utf8(trimmed(header.fields[size_t(column)].text));
+    return shown_cell(trimmed(header.fields[size_t(column)].text));
 }
 
 void read_ratings(const CsvRecord& header, int headed, const CsvRecord& row, Object& o,

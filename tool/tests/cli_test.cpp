@@ -271,6 +271,22 @@ TEST(Command, ImportSaysWhatItWroteInWords) {
     }
 }
 
+// A path argument longer than any real one is named by its start, so that
+// the message stays a line.
+TEST(Command, AHugePathIsShownCutShort) {
+    TempDir dir;
+    write_text(dir.path("good.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const std::string huge(200000, 'p');
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"rank", huge}, {"import", dir.path("good.csv"), huge}, {"import", huge, dir.path("set.ss")}}) {
+        SCOPED_TRACE(args[0]);
+        const ToolRun run = run_tool_with(args);
+        EXPECT_EQ(1, run.status);
+        EXPECT_LT(run.err.size(), 1500u);
+        EXPECT_NE(std::string::npos, run.err.find("'" + std::string(1024, 'p') + "...'")) << run.err.substr(0, 200);
+    }
+}
+
 TEST(Command, PathsInMessagesCannotActOnTheTerminal) {
     TempDir dir;
     build_worked_example();

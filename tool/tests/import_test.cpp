@@ -169,6 +169,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportErrors, ::testing::ValuesIn(ERROR_CASES), 
     return name;
 });
 
+// A cell of a million characters is named by its start: the message stays
+// a line, and still says how long the name is where that is the fault.
+TEST(Import, AHugeCellIsShownCutShort) {
+    const std::string huge(1000000, 'x');
+    const struct {
+        const char* what;
+        std::string sheet;
+        const char* fragment;
+    } cases[] = {
+        {"object name", HEADING + huge + ",3,3\r\n", "has 1000000 characters; the limit is 50"},
+        {"heading", "Object," + huge + "\r\n", "gives no valid priority"},
+        {"criterion name", "Object," + huge + " (1)\r\n", "has 1000000 characters; the limit is 40"},
+        {"rating", HEADING + "A," + huge + ",3\r\n", "is not 1 to 5"},
+        {"criterion named in a rating's message", "Object," + huge + " (1)\r\nA,9\r\n", "the rating \"9\" on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Problem> problems;
+        EXPECT_FALSE(import_tables(c.sheet, problems));
+        bool found = false;
+        for (const Problem& p : problems) {
+            EXPECT_LT(p.message.size(), 400u) << p.message.substr(0, 400);
+            found = found || p.message.find(c.fragment) != std::string::npos;
+            if (p.message.find("xxx") != std::string::npos)
+                EXPECT_NE(std::string::npos, p.message.find(std::string(60, 'x') + "...")) << p.message.substr(0, 400);
+        }
+        EXPECT_TRUE(found) << c.fragment;
+    }
+}
+
 TEST(Import, ProblemsDoNotCarryControlCharactersToTheTerminal) {
     std::vector<Problem> problems;
     EXPECT_FALSE(import_tables(HEADING + "A,\"\x1B[31m\x07\",3\r\n", problems));
@@ -355,10 +385,14 @@ TEST_F(ImportCommand, StandardOutputIsNoDataFile) {
     EXPECT_FALSE(wrote_dash);
 }
 
-// The message says what became of the file: nothing written, the old file
-// as it was, or (once it was being rewritten in place) maybe incomplete.
+// The message says what became of the file, in the same words whichever
+// command wrote it: nothing written, the old file as it was, or (once it
+// was being rewritten in place) that it has changed.
 TEST_F(ImportCommand, AFailedWriteSaysWhyAndWhatIsLeft) {
     write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    build_worked_example();
+    const std::string ann = save_tables(dir, "ann.ss");
+    const std::string bob = save_tables(dir, "bob.ss");
     enum Before { none, old_file, linked_old_file };
     const struct {
         const char* what;
@@ -367,23 +401,28 @@ TEST_F(ImportCommand, AFailedWriteSaysWhyAndWhatIsLeft) {
         FileFault fault;
         const char* outcome;
     } cases[] = {
-        {"no such directory", dir.path("none/set.dat"), none, FileFault::none, "; nothing written"},
-        {"full disk", dir.path("set.dat"), none, FileFault::write, "; nothing written"},
+        {"no such directory", dir.path("none/set.dat"), none, FileFault::none, "; nothing was written"},
+        {"full disk", dir.path("set.dat"), none, FileFault::write, "; nothing was written"},
         {"full disk over an old file", dir.path("set.dat"), old_file, FileFault::write,
          "; the old file is as it was"},
 #ifndef _WIN32  // Windows saves by rename alone
-        {"full disk in place", dir.path("set.dat"), linked_old_file, FileFault::write, ""},
+        {"full disk in place", dir.path("set.dat"), linked_old_file, FileFault::write,
+         "; the file has changed: it was being rewritten in place and may now be incomplete"},
 #endif
     };
     const std::string old = "an old file of 200 bytes" + std::string(176, '.');
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& c : cases)
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"import", dir.path("sheet.csv"), c.target, "--force"},
+             {"group", ann, bob, "-o", c.target, "--force", "--copies"},
+             {"report", ann, "--within", "1", "-o", c.target}}) {
+        SCOPED_TRACE(command[0] + ": " + c.what);
         std::filesystem::remove(c.target);
         std::filesystem::remove(dir.path("other-name.dat"));
         if (c.before != none) write_text(c.target, old);
         if (c.before == linked_old_file) std::filesystem::create_hard_link(c.target, dir.path("other-name.dat"));
         files_inject_fault(c.fault, 100);
-        const ToolRun run = run_tool_with({"import", dir.path("sheet.csv"), c.target, "--force"});
+        const ToolRun run = run_tool_with(command);
         const std::string reason = file_failure_reason();
         files_inject_fault(FileFault::none);
         EXPECT_EQ(run.status, 1);
@@ -394,7 +433,6 @@ TEST_F(ImportCommand, AFailedWriteSaysWhyAndWhatIsLeft) {
         } else if (c.before == old_file) {
             EXPECT_EQ(old, read_text(c.target));
         } else {
-            EXPECT_NE(std::string::npos, reason.find("may now be incomplete")) << reason;
             EXPECT_NE(old, read_text(c.target));
         }
     }

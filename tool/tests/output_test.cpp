@@ -29,11 +29,16 @@ TEST(Output, AFailedWriteOfStandardOutputFailsEveryCommand) {
     TempDir dir;
     build_worked_example();
     const std::string small = save_tables(dir, "small.dat");
+    const std::string other = save_tables(dir, "other.dat");
     build_wide_set();
     const std::string wide = save_tables(dir, "wide.dat");
     write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    const std::string consensus = dir.path("consensus.ss");
     const std::vector<std::vector<std::string>> commands{
         {"rank", small},
+        {"stability", small, "--within", "1"},
+        {"report", small, "--within", "1"},
+        {"group", small, other, "-o", consensus, "--force", "--copies"},
         {"rank", small, "--format", "json"},
         {"rank", wide},
         {"why", small, "--format", "csv"},
@@ -55,8 +60,12 @@ TEST(Output, AFailedWriteOfStandardOutputFailsEveryCommand) {
         for (const auto& failure : failures) {
             const ToolRun run = run_tool_process(args, failure.output);
             EXPECT_EQ(run.status, 1) << args[0] << " " << args.back();
+            // A file the command wrote is named, or a rerun of import
+            // would find it there and refuse to replace it.
+            const std::string file = args[0] == "import" ? args[2] : args[0] == "group" ? consensus : "";
+            const std::string written = file.empty() ? "" : "; '" + file + "' was written all the same";
             EXPECT_EQ(run.err, std::string("siftsort-tool: cannot write the output: ") +
-                                   std::strerror(failure.error) + "\n")
+                                   std::strerror(failure.error) + written + "\n")
                 << args[0] << " " << args.back();
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/datafile.h"
 #include "files_testing.h"
 #include "tool_fixture.h"
 
@@ -31,17 +32,24 @@ TEST(PageOutput, ThePageReplacesOnlyWhatMayBeReplaced) {
     build_worked_example();
     const std::string data = save_tables(dir, "plan.dat");
     const std::string data_text = read_text(data);
+    std::string damaged_text = data_text;
+    damaged_text[CRITERIA_OFFSET + CRITERION_RECORD_SIZE - 1] = 0;  // the first priority
     struct Case {
         const char* what;
         const char* target;  // under the folder
         std::vector<std::string> more;
-        const char* before;  // contents there first: nullptr none, "data" a data file
+        // Contents there first: nullptr none, "data" a data file, "damaged"
+        // one whose first priority is 0, "cut" one cut to 1000 bytes.
+        const char* before;
         const char* message;  // nullptr: the page is written
     };
     const std::vector<Case> cases = {
         {"a new name", "page.html", {}, nullptr, nullptr},
         {"an old page", "page.html", {}, "<p>old page</p>", nullptr},
-        {"a file that is no data file", "notes.txt", {}, "S&S1a but short", nullptr},
+        {"a file that is no data file", "notes.txt", {}, "S&S but not a data file", nullptr},
+        {"a damaged data file", "other.dat", {}, "damaged", "is a Sift & Sort data file; give --force"},
+        {"a data file cut short", "other.dat", {}, "cut", "is a Sift & Sort data file; give --force"},
+        {"a damaged data file, forced", "other.dat", {"--force"}, "damaged", nullptr},
         {"the data file being reported", "plan.dat", {}, "", "the data file being reported"},
         {"the data file being reported, forced", "plan.dat", {"--force"}, "", "the data file being reported"},
         {"the data file by another path", "./sub/../plan.dat", {"--force"}, "", "the data file being reported"},
@@ -53,7 +61,10 @@ TEST(PageOutput, ThePageReplacesOnlyWhatMayBeReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target = dir.path(c.target);
-        if (c.before && std::string(c.before) == "data") save_tables(dir, c.target);
+        const std::string kind = c.before ? c.before : "";
+        if (kind == "data") save_tables(dir, c.target);
+        else if (kind == "damaged") write_text(target, damaged_text);
+        else if (kind == "cut") write_text(target, data_text.substr(0, 1000));
         else if (c.before && c.before[0] != 0) write_text(target, c.before);
         const std::string before = fs::exists(target) ? read_text(target) : "";
         std::vector<std::string> args = {"report", data, "--within", "1", "-o", target};
@@ -127,7 +138,7 @@ TEST(PageOutput, AFailedWriteKeepsTheOldPage) {
         const char* outcome;
     };
     for (const Case c : {Case{"over an old page", true, "the disk is full; the old file is as it was"},
-                         Case{"a new page", false, "the disk is full; nothing written"}}) {
+                         Case{"a new page", false, "the disk is full; nothing was written"}}) {
         SCOPED_TRACE(c.what);
         fs::remove(page);
         if (c.old_page) write_text(page, "<p>old page</p>");
@@ -173,6 +184,26 @@ TEST(PageOutput, APipeOrADeviceIsRefusedWithoutWaiting) {
     struct stat st;
     ASSERT_EQ(0, stat(fifo.c_str(), &st));
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+#else
+// The names Windows keeps for devices are refused by name, in any case
+// and with any extension, by every command that writes a file.
+TEST(PageOutput, ADevicesNameIsRefusedByName) {
+    TempDir dir;
+    build_worked_example();
+    const std::string data = save_tables(dir, "plan.dat");
+    const std::string other = save_tables(dir, "other.dat");
+    write_text(dir.path("sheet.csv"), "Object,Price (-3)\r\nAlpha,4\r\n");
+    for (const std::string name : {"NUL", "con", "COM1.ss", "Lpt9"})
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"report", data, "--within", "1", "-o", name},
+             {"group", data, other, "-o", name, "--force", "--copies"},
+             {"import", dir.path("sheet.csv"), name, "--force"}}) {
+        SCOPED_TRACE(command[0] + " " + name);
+        const ToolRun run = run_tool_with(command);
+        EXPECT_EQ(1, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("the name is a device's, such as NUL or CON, not a file's")) << run.err;
+    }
 }
 #endif
 
