@@ -58,12 +58,10 @@ windows: setup-windows
 	  -DSIFTSORT_NATIVE=$(abspath $(BUILD))/siftsort
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# A test that fails under wine runs again, up to three times in all: with
-# the whole suite running side by side, wine now and then ends a program at
-# start-up with no output, or its console draws a row out of place while a
-# pane is drawn. A test that fails three times fails.
+# The unit tests once, the end-to-end flows through wine's console with
+# retries; every retry is announced (scripts/windows_tests.sh says when).
 test-windows: build windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3
+	sh scripts/windows_tests.sh $(WINDOWS_BUILD) $(JOBS)
 
 # The page: Debian's emscripten builds the program into one
 # self-contained siftsort.html (works from file://) and a folder for a

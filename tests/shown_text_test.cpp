@@ -32,6 +32,8 @@ TEST(ShownText, ControlsAndLineTurnersAreShownAsCodes) {
         {"a title sequence", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
         {"a line break and DEL", "a\nb\x7f", "a\\x0ab\\x7f"},
         {"a C1 control", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"the first and last C1 controls, and the letter after them", "\xc2\x80\xc2\x9f\xc2\xa0",
+         "\\xc2\\x80\\xc2\\x9f\xc2\xa0"},
         {"bytes that are not UTF-8", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
         {"an overlong form and a surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
         {"the override and its kin", "\xe2\x80\xae\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",

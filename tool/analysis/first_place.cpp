@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+// How the first place works, with a worked example: docs/counting.md.
 // A box is a range of signed priorities per criterion, none crossing 0.
 // Over a box every score difference is linear in the priorities, so its
 // least value is exact from the ends of each range: an object that some
@@ -91,6 +92,7 @@ private:
         if (points * uint64_t(c.n) <= TRIED_WORK || points <= SMALL_BOX) return try_each(s_, box, c, t_);
         if (c.n == 3 && settle_three(s_, box, points, c.position[0], c.position[1], c.position[2], tables_, t_)) return;
         const int k = criterion_to_split(box, c, leads);
+        ++t_.boxes_split;
         const int middle = box.low[k] + length_of(box, k) / 2;  // the upper part's first value
         Box part = box;
         Leads next;
@@ -230,7 +232,7 @@ struct Work {
 
 // Splits the space into parts for the threads, settling the parts that
 // one object leads throughout on the way.
-std::vector<Work> parts_of(const SettingSpace& s, int jobs, Solver& solver) {
+std::vector<Work> parts_of(const SettingSpace& s, int jobs, Solver& solver, uint64_t& splits) {
     Candidates everyone;
     everyone.n = s.objects;
     for (int p = 0; p < s.objects; ++p) everyone.position[p] = p;
@@ -257,6 +259,7 @@ std::vector<Work> parts_of(const SettingSpace& s, int jobs, Solver& solver) {
             part.high[widest] = w.box.high[widest];
             next.push_back(Work{part, kept, points_of(part, s.criteria)});
             split = true;
+            ++splits;
         }
         parts.swap(next);
         if (!split) break;
@@ -271,6 +274,8 @@ void add_tally(FirstPlace& total, const FirstPlace& part, int n, int c) {
         total.first[p] += part.first[p];
         for (int k = 0; k < c; ++k) total.priority_sum[p][k] += part.priority_sum[p][k];
     }
+    total.boxes_split += part.boxes_split;
+    total.settings_tried += part.settings_tried;
 }
 
 }  // namespace
@@ -299,7 +304,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
     if (space.objects == 0) return true;
     const int jobs = std::max(1, run.jobs);
     Solver planner(space, result);
-    const std::vector<Work> parts = parts_of(space, jobs, planner);
+    const std::vector<Work> parts = parts_of(space, jobs, planner, result.boxes_split);
     std::atomic<size_t> next{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};

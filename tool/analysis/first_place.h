@@ -28,6 +28,10 @@ struct FirstPlace {
     uint64_t first[MAX_OBJECTS] = {};  // settings in which position p is first
     // Over those settings, the sum of each criterion's priority.
     int64_t priority_sum[MAX_OBJECTS][MAX_CRITERIA] = {};
+    // The work done, which the counts alone cannot show: boxes halved
+    // (for the threads and by them) and settings tried one by one.
+    uint64_t boxes_split = 0;
+    uint64_t settings_tried = 0;
 };
 
 // The space near the present tables (after score_and_sort): every

@@ -1,7 +1,7 @@
 // The first place's own pieces, shared by its files: a box and its
 // candidates, the sums over a box, the walks over the settings of some of
 // its criteria, and the ways a box is settled (first_place_tables.cpp,
-// first_place_try.cpp).
+// first_place_try.cpp). How they fit together: docs/counting.md.
 #pragma once
 
 #include <algorithm>

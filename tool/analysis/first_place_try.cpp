@@ -65,6 +65,7 @@ void try_each(const SettingSpace& space, const Box& box, const Candidates& c, Fi
     for (int a = 0; a < n; ++a) tried += count[a];
     assert(uint64_t(tried) == points_of(box, criteria));
 #endif
+    tally.settings_tried += points_of(box, criteria);
     for (int a = 0; a < n; ++a) {
         const int p = c.position[a];
         tally.first[p] += uint64_t(count[a]);

@@ -23,7 +23,8 @@
 // one atomic counter; within a chunk the kernel (stability_kernel.inc)
 // walks the outer digits in Gray order and settles the fastest digit for
 // all its values at once. The walk counts ranks alone: the central
-// priorities come from the first place, counted without a walk.
+// priorities come from the first place, counted without a walk. In words,
+// with a worked example: docs/counting.md.
 
 namespace {
 
@@ -44,7 +45,9 @@ struct Space {
     int n = 0;
     int c = 0;
     int m = 0;                    // digits: criteria with more than one value
-    Digit digit[MAX_CRITERIA]{};  // longest first; digit 0 is settled whole, digit 1 turns fastest
+    // Longest first. Neither digit 0 nor digit 1 is walked: digit 0 is
+    // settled whole by a table of thresholds, digit 1 value by value.
+    Digit digit[MAX_CRITERIA]{};
     int priority[MAX_CRITERIA]{};  // criteria that do not vary keep this
     int rating[MAX_OBJECTS][MAX_CRITERIA]{};
     int inner = 0;  // digits within one chunk (digit 0 among them); the others fix the chunk
@@ -59,6 +62,8 @@ struct Space {
 
 struct Tally {
     uint64_t count[MAX_OBJECTS][MAX_OBJECTS];
+    uint64_t passes = 0;
+    uint64_t flushes = 0;
 };
 
 // Chunks enough for every thread to get many (pieces_for), each still
@@ -98,19 +103,30 @@ Space space_of(int within, int jobs) {
 
 // The kernel, built for AVX-512 and AVX2 as well as the baseline where
 // the loader can tell which the machine has. STABILITY_BASELINE_ONLY
-// builds the baseline alone, as a compiler without the others would.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && !defined(STABILITY_BASELINE_ONLY)
+// builds the baseline alone, as a compiler without the others would. GCC
+// takes the target of a stretch of code from its pragma, Clang from an
+// attribute given to every function of the stretch.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(STABILITY_BASELINE_ONLY)
 #define STABILITY_CHOOSES 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 #define STABILITY_AVX2 1
 #include "tool/analysis/stability_kernel.inc"
 #undef STABILITY_AVX2
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
+#else
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
+#endif
 namespace avx512 {
 #define STABILITY_AVX2 1
 #define STABILITY_AVX512 1
@@ -118,7 +134,11 @@ namespace avx512 {
 #undef STABILITY_AVX512
 #undef STABILITY_AVX2
 }  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 namespace baseline {
@@ -182,6 +202,8 @@ void hand_in(Pool& pool, const Tally& tally) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     for (int p = 0; p < MAX_OBJECTS; ++p)
         for (int r = 0; r < MAX_OBJECTS; ++r) pool.total.count[p][r] += tally.count[p][r];
+    pool.total.passes += tally.passes;
+    pool.total.flushes += tally.flushes;
     --pool.running;
     pool.finished.notify_all();
 }
@@ -231,6 +253,15 @@ void work(Shared& shared) {
 
 }  // namespace
 
+bool stability_kernel_built(StabilityKernel kernel) {
+    if (is_block_kernel(kernel)) return block_kernel_built(kernel);
+#ifdef STABILITY_CHOOSES
+    return true;
+#else
+    return kernel == StabilityKernel::best || kernel == StabilityKernel::baseline;
+#endif
+}
+
 std::vector<StabilityKernel> stability_kernels() {
     std::vector<StabilityKernel> here;
     for (const StabilityKernel k : {StabilityKernel::baseline, StabilityKernel::avx2, StabilityKernel::avx512,
@@ -241,7 +272,7 @@ std::vector<StabilityKernel> stability_kernels() {
 
 const char* kernel_name(StabilityKernel kernel) {
     switch (kernel) {
-    case StabilityKernel::best: return kernel_name(stability_kernels().back());
+    case StabilityKernel::best: return kernel_name(chosen(kernel));
     case StabilityKernel::baseline: return "baseline";
     case StabilityKernel::avx2: return "AVX2";
     case StabilityKernel::avx512: return "AVX-512";
@@ -262,6 +293,7 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
         block_space_near(within, *space);
         blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
         if (blocks == BlockCount::stopped) return false;
+        result.walk.kernel = kernel;
         kernel = walk_beside(kernel);
     }
     if (blocks == BlockCount::too_large) {
@@ -269,6 +301,7 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
         Shared shared(space_of(within, jobs), kernel_of(kernel));
         const int threads = int(std::min<uint64_t>(uint64_t(jobs), shared.space.chunks));
         if (!run_pool(shared, threads, run, [&] { work(shared); })) return false;
+        result.walk = WalkWork{shared.space.chunks, shared.total.passes, shared.total.flushes, kernel};
         for (int p = 0; p < result.objects; ++p)
             for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
     }
@@ -295,8 +328,9 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
 //   (longest_second). Ratings of 1 to 5 always fit; summed ratings may
 //   not, so the driver picks the two criteria that need the fewest visits
 //   and cuts their parts into pieces short enough, each piece again a box.
-// - Every criterion is a digit (length 1 where it does not vary), so the
-//   walk sums every criterion's priority over each lead.
+// - Every criterion is a digit, of length 1 where its part holds one
+//   value. The walk counts ranks alone: the central priorities come from
+//   the first place, below.
 
 namespace {
 
@@ -524,6 +558,7 @@ bool compute_ranged_stability(const RangedSpace& space, const StabilityRun& run,
     if (is_block_kernel(kernel)) {
         auto blocks = std::make_unique<BlockSpace>();
         block_space_of(space, *blocks);
+        result.walk.kernel = kernel;
         switch (count_ranks_by_blocks(*blocks, kernel, run, result.count)) {
         case BlockCount::counted: return add_central_priorities(space, run, result);
         case BlockCount::stopped: return false;
@@ -553,6 +588,7 @@ bool count_ranged_by_walking(const RangedSpace& space, StabilityKernel kernel, c
     }
     const int threads = int(std::min<uint64_t>(uint64_t(shared.jobs), chunks));
     if (!run_pool(shared, threads, run, [&] { work_boxes(shared); })) return false;
+    result.walk = WalkWork{chunks, shared.total.passes, shared.total.flushes, kernel};
     for (int p = 0; p < result.objects; ++p)
         for (int r = 0; r < result.objects; ++r) result.count[p][r] = shared.total.count[p][r];
     return true;

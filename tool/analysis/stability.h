@@ -12,6 +12,11 @@
 #include "model/tables.h"
 #include "tool/analysis/stability_space.h"
 
+// Whether this program holds a build of the count for `kernel`: the
+// vector builds need x86-64 and a loader that can tell the processor, and
+// the block count GCC.
+bool stability_kernel_built(StabilityKernel kernel);
+
 // The builds of the count in this program that this processor can run,
 // the baseline first and `best` last.
 std::vector<StabilityKernel> stability_kernels();

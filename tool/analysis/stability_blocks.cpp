@@ -396,6 +396,15 @@ bool is_block_kernel(StabilityKernel kernel) {
     return kernel == StabilityKernel::blocks_avx2 || kernel == StabilityKernel::blocks_avx512;
 }
 
+bool block_kernel_built(StabilityKernel kernel) {
+#ifdef BLOCKS_BUILT
+    return is_block_kernel(kernel);
+#else
+    (void)kernel;
+    return false;
+#endif
+}
+
 bool block_kernel_runs_here(StabilityKernel kernel) {
 #ifdef BLOCKS_BUILT
     if (kernel == StabilityKernel::blocks_avx2)

@@ -38,6 +38,7 @@ void block_space_of(const RangedSpace& ranged, BlockSpace& space);
 // The builds of the block count: 256-bit and 512-bit words.
 bool is_block_kernel(StabilityKernel kernel);
 bool block_kernel_runs_here(StabilityKernel kernel);
+bool block_kernel_built(StabilityKernel kernel);
 
 // Adds the settings in which the object at p takes rank r + 1 into
 // count[p][r], with `kernel` one of the block builds this processor runs.

@@ -20,6 +20,20 @@ struct PriorityRange {
     int high;
 };
 
+// The builds of the count: the walk's (baseline, AVX2, AVX-512) and the
+// block count's (stability_blocks.h, AVX2 and AVX-512). `best` is the
+// widest block count this processor runs, else the baseline walk.
+enum class StabilityKernel { best, baseline, avx2, avx512, blocks_avx2, blocks_avx512 };
+
+// The work of the walk, which the counts alone cannot show (all 0 but
+// `kernel` where the block count counted the ranks).
+struct WalkWork {
+    uint64_t chunks = 0;   // pieces of the space walked
+    uint64_t passes = 0;   // passes over the objects, each settling a block of digit 1's values
+    uint64_t flushes = 0;  // emptyings of the 16-bit counts into the totals
+    StabilityKernel kernel = StabilityKernel::best;  // the build that counted the ranks, never `best`
+};
+
 struct Stability {
     int within;
     int criteria;
@@ -33,6 +47,7 @@ struct Stability {
     // Over the settings in which the object at p is first: the sum of each
     // criterion's priority. Divided by count[p][0] it gives the mean.
     int64_t first_priority_sum[MAX_OBJECTS][MAX_CRITERIA];
+    WalkWork walk;  // left 0 by the first place alone
 };
 
 // The range of a priority `weight` moved at most `within` in size.
@@ -41,11 +56,6 @@ int values_in(const PriorityRange& range);
 
 // The ranges and the number of settings for the present tables.
 void describe_space(int within, Stability& space);
-
-// The builds of the count: the walk's (baseline, AVX2, AVX-512) and the
-// block count's (stability_blocks.h, AVX2 and AVX-512). `best` is the
-// widest block count this processor runs, else the baseline walk.
-enum class StabilityKernel { best, baseline, avx2, avx512, blocks_avx2, blocks_avx512 };
 
 struct StabilityRun {
     int jobs;                              // worker threads, at least 1

@@ -240,13 +240,14 @@ int put_page(const std::string& output, const std::string& page, std::ostream& o
 }
 
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err) {
-    // Checked before the count, which may take long, and again by the
-    // write itself.
+    // Checked before the count, which may take long, and again before the
+    // write: meanwhile a data file may have come to stand at that name.
     if (const int status = check_page_output({file}, options.output, options.force, err)) return status;
     auto s = std::make_unique<Stability>();
     if (const int status = load_and_count(file, options, *s, err)) return status;
     std::ostringstream page;
     report_html(page, last_component(file), *s);
+    if (const int status = check_page_output({file}, options.output, options.force, err)) return status;
     return put_page(options.output, page.str(), out, err);
 }
 

@@ -419,6 +419,11 @@ TEST(Group, MatchingTakesAnyOrderAndIgnoresTrailingBlanks) {
     // A name that ends at a NUL rather than in blanks is the same name.
     std::memset(members[1].criteria[1].name, 0, sizeof members[1].criteria[1].name);
     std::memcpy(members[1].criteria[1].name, "Price", 5);
+    // FFh shows as a blank too: a name padded with it is the same name.
+    Object& bravo = std::strncmp(members[1].objects[0].name, "Bravo", 5) == 0 ? members[1].objects[0]
+                                                                              : members[1].objects[1];
+    std::memset(bravo.name, ' ', OBJECT_NAME_WIDTH);
+    std::memcpy(bravo.name, "Bravo\xFF\xFF", 7);
     auto g = std::make_unique<Group>();
     std::vector<std::string> problems;
     ASSERT_TRUE(match_members(members, 2, *g, problems)) << ::testing::PrintToString(problems);

@@ -15,6 +15,7 @@
 #include "model/tables.h"
 #include "tool/analysis/first_place.h"
 #include "tool/analysis/stability.h"
+#include "tool/analysis/stability_blocks.h"
 #include "tool/tests/stability_reference.h"
 #include "tool_fixture.h"
 
@@ -277,6 +278,35 @@ TEST(Stability, CountsPastSixteenBitsInOneChunk) {
         ASSERT_EQ(s.settings, 43046721u);  // 9^8
         for (int i = 0; i < 5; ++i)
             for (int r = 0; r < 5; ++r)
+                EXPECT_EQ(s.count[i][r], i == r ? s.settings : 0)
+                    << kernel_name(kernel) << ", object " << i << " rank " << r + 1;
+    }
+}
+
+// The same with one value of the fastest digit: ratings spread over 125
+// (a group's sums) cut digits 0 and 1 to pieces of one value, so every
+// add of a chunk goes to one copy of the counts, and with an order that
+// never changes, to one cell. 32 chunks of 9^6 settings each.
+TEST(Stability, CountsPastSixteenBitsInOneCellOfOneCopy) {
+    RangedSpace space{};
+    space.criteria = MAX_CRITERIA;
+    space.objects = 2;
+    const int lengths[MAX_CRITERIA] = {1, 1, 9, 9, 9, 9, 9, 9, 8, 4};
+    for (int k = 0; k < MAX_CRITERIA; ++k) {
+        space.range[k] = SignedRange{1, lengths[k]};
+        space.rating[0][k] = 300;
+        space.rating[1][k] = 0;
+    }
+    for (const StabilityKernel kernel : stability_kernels()) {
+        if (is_block_kernel(kernel)) continue;  // the walk's counts alone have 16-bit cells
+        Stability s;
+        ASSERT_TRUE(compute_ranged_stability(space, StabilityRun{1, nullptr, {}, kernel}, s));
+        ASSERT_EQ(s.settings, 17006112u);  // 9^6 x 8 x 4
+        // The shape the test needs: one setting a pass, 531441 a chunk.
+        ASSERT_EQ(s.walk.passes, s.settings) << kernel_name(kernel);
+        ASSERT_EQ(s.walk.chunks, 32u) << kernel_name(kernel);
+        for (int i = 0; i < 2; ++i)
+            for (int r = 0; r < 2; ++r)
                 EXPECT_EQ(s.count[i][r], i == r ? s.settings : 0)
                     << kernel_name(kernel) << ", object " << i << " rank " << r + 1;
     }
