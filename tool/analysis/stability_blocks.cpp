@@ -468,7 +468,7 @@ BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel
     // Runs of outer settings, many per thread, handed out from one counter;
     // none so long that Ctrl-C or the progress would wait on it for
     // seconds: each thread looks at the stop flag between runs.
-    constexpr uint64_t MOST_SETTINGS_A_RUN = uint64_t(1) << 28;
+    constexpr uint64_t MOST_SETTINGS_A_RUN = uint64_t(1) << 24;
     const uint64_t per_run = std::max<uint64_t>(
         1, std::min(t.outer_settings / pieces_for(jobs), MOST_SETTINGS_A_RUN / std::max<uint64_t>(1, t.settings)));
     const uint64_t runs = (t.outer_settings + per_run - 1) / per_run;
