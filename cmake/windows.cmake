@@ -15,24 +15,7 @@ enable_language(RC)
 set(WINDOWS_MANIFEST ${CMAKE_BINARY_DIR}/utf8_manifest.rc)
 file(WRITE ${WINDOWS_MANIFEST} "1 24 \"${CMAKE_CURRENT_LIST_DIR}/utf8.manifest\"\n")
 
-# CLI11 and nlohmann-json are header-only. Their Debian headers are used
-# from a folder holding only them, so that the cross compiler never sees
-# the rest of the build machine's /usr/include.
-set(THIRD_PARTY_INCLUDE ${CMAKE_BINARY_DIR}/third_party/include)
-file(MAKE_DIRECTORY ${THIRD_PARTY_INCLUDE})
-foreach(header_dir CLI nlohmann)
-  if(NOT EXISTS ${THIRD_PARTY_INCLUDE}/${header_dir})
-    if(NOT EXISTS /usr/include/${header_dir})
-      message(FATAL_ERROR "/usr/include/${header_dir} is missing: install libcli11-dev and nlohmann-json3-dev")
-    endif()
-    file(CREATE_LINK /usr/include/${header_dir} ${THIRD_PARTY_INCLUDE}/${header_dir} SYMBOLIC)
-  endif()
-endforeach()
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${THIRD_PARTY_INCLUDE})
-
+include(${CMAKE_CURRENT_LIST_DIR}/header_only.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/googletest_source.cmake)
 
 # The end-to-end tests run the .exe through this launcher.

@@ -64,6 +64,8 @@ void mark_tables_saved();
 // before each key: what a hang-up keeps. A change still being made when
 // the terminal goes away is not kept, so the rescue file always loads.
 void mark_tables_at_rest();
+// The image of the tables at rest, saved or not.
+void image_at_rest(uint8_t image[DATA_FILE_SIZE]);
 // The image of the tables at rest; false when it is what was last saved
 // or loaded, and there is no work to keep.
 bool unsaved_image(uint8_t image[DATA_FILE_SIZE]);

@@ -53,8 +53,10 @@ void mark_tables_saved() {
     encode_image(criteria, objects, saved_image);
 }
 
+void image_at_rest(uint8_t image[DATA_FILE_SIZE]) { encode_image(rest_criteria, rest_objects, image); }
+
 bool unsaved_image(uint8_t image[DATA_FILE_SIZE]) {
-    encode_image(rest_criteria, rest_objects, image);
+    image_at_rest(image);
     return std::memcmp(image, saved_image, DATA_FILE_SIZE) != 0;
 }
 

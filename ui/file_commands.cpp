@@ -164,6 +164,12 @@ void report_failed_save() {
     if (failed_save_note[0] != 0) write_err(failed_save_note);
 }
 
+const char* file_name_at_rest() {
+    static char path[PATH_CAPACITY];
+    path_from_name(rest_file_name, path);
+    return path;
+}
+
 void rescue_unsaved_work() {
     uint8_t image[DATA_FILE_SIZE];
     if (!unsaved_image(image)) {

@@ -39,6 +39,8 @@ void note_tables_saved();
 // The tables and the file name between changes, as the key loops of the
 // lists see them before each key: what a hang-up keeps.
 void note_tables_at_rest();
+// The file name at rest as a path, "" when there is none.
+const char* file_name_at_rest();
 // Writes the tables at rest, when they differ from what was last saved or
 // loaded, to a rescue file that replaces nothing: the file name with
 // ".save" added (then ".save.1", ...), or siftsort.save here when there is

@@ -4,9 +4,12 @@ web/page.html, page.css and page.js, and a subset of the screen font:
 OUT/siftsort.html, one file with the .wasm and the font inlined, which
 works from file://, and OUT/site/ for a static host (index.html, the
 same page, with the font's licence and the service worker that keeps the
-page for offline use beside it)."""
+page for offline use beside it). Beside each page goes siftsort-tool.js:
+the tool's commands built for WebAssembly, with the Web Worker that runs
+them, which the page loads after its first frame."""
 import argparse
 import base64
+import gzip
 import hashlib
 import html
 import json
@@ -93,19 +96,35 @@ def service_worker(page, kept):
     })
 
 
+def tool_script(tool_js):
+    """siftsort-tool.js: the worker's script (the tool's loader and
+    web/tool_worker.js) and the tool's .wasm in base64, as one classic
+    script, which a page opened from file:// may load where it may fetch
+    nothing. The .wasm is gzipped, for the browser's DecompressionStream."""
+    loader = open(tool_js, encoding='utf-8').read()
+    worker = open(os.path.join(HERE, 'tool_worker.js'), encoding='utf-8').read()
+    # Gzipped first: base64 hides the .wasm's repeats from a server's gzip.
+    wasm = base64.b64encode(gzip.compress(open(os.path.splitext(tool_js)[0] + '.wasm', 'rb').read(), 9, mtime=0))
+    wasm = wasm.decode('ascii')
+    return ('// siftsort-tool for the page of Sift & Sort: see web/panel.js.\n'
+            'window.siftsortTool = {\n  worker: %s,\n  wasm: "%s"\n};\n' % (json.dumps(loader + '\n' + worker), wasm))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--font', required=True)
     parser.add_argument('--js', required=True, help="the link's siftsort.js; siftsort.wasm beside it")
+    parser.add_argument('--tool-js', required=True, help="the tool module's link (.js); its .wasm beside it")
     parser.add_argument('--version', required=True)
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
 
     wasm_path = os.path.splitext(args.js)[0] + '.wasm'
     loader = quicker_loader(open(args.js, encoding='utf-8').read())
-    # access.js and page_store.js first: page.js reaches them as it starts.
+    # access.js and page_store.js first: page.js reaches them as it starts,
+    # and panel.js reaches page.js.
     scripts = [(name, open(os.path.join(HERE, name), encoding='utf-8').read())
-               for name in ('access.js', 'page_store.js', 'page.js')]
+               for name in ('access.js', 'page_store.js', 'page.js', 'panel.js')]
     template = open(os.path.join(HERE, 'page.html'), encoding='utf-8').read()
     css = open(os.path.join(HERE, 'page.css'), encoding='utf-8').read()
     check_cells(args.font)
@@ -129,12 +148,17 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, 'siftsort.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+    tool = tool_script(args.tool_js)
+    with open(os.path.join(args.out, 'siftsort-tool.js'), 'w', encoding='utf-8') as f:
+        f.write(tool)
     site = os.path.join(args.out, 'site')
     os.makedirs(site, exist_ok=True)
     hosted = fill(template, dict(values, OFFLINE='service_worker.js'))
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(hosted)
-    kept = ['index.html']
+    with open(os.path.join(site, 'siftsort-tool.js'), 'w', encoding='utf-8') as f:
+        f.write(tool)
+    kept = ['index.html', 'siftsort-tool.js']
     licence = '/usr/share/doc/fonts-dejavu-core/copyright'
     if os.path.exists(licence):
         shutil.copy(licence, os.path.join(site, 'FONT-LICENSE.txt'))

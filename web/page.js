@@ -283,6 +283,7 @@
       item.append(' ', listButton('Delete', 'delete', () => askToDelete(item, name)));
       list.appendChild(item);
     }
+    document.dispatchEvent(new Event('siftsort-files'));
   }
 
   // Deleting asks first, in the file's own line of the list.
@@ -627,7 +628,7 @@
   }
 
   function inPanel(target) {
-    return target instanceof Element && target.closest('#files, #ended, #keybar') !== null;
+    return target instanceof Element && target.closest('#files, #ended, #keybar, #decision') !== null;
   }
 
   document.addEventListener('keydown', (event) => {
@@ -736,6 +737,7 @@
         document.body.classList.add('started');
         afterPaint(() => {
           performance.mark('siftsort-first-frame');
+          document.dispatchEvent(new Event('siftsort-first-frame'));
           // Not earlier: taking the focus lays the page out, which the
           // first paint does anyway.
           if (running) typing.focus({ preventScroll: true });
@@ -749,6 +751,7 @@
         setTimeout(() => {
           syncPending = false;
           syncFolder();
+          document.dispatchEvent(new Event('siftsort-shown'));
         }, 0);
       }
     },
@@ -846,9 +849,22 @@
     if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
   });
 
-  // For tests and curious readers: what the page holds.
+  let storageArrived;
+  const storageArriving = new Promise((resolve) => { storageArrived = resolve; });
+
+  // For the decision panel (panel.js), tests and curious readers: what the page holds.
   window.siftsortPage = {
     files: () => new Map(files),
+    program: () => program,
+    note,
+    fromBase64,
+    storageReady: () => storageArriving,
+    // A new file in the working folder, as Open a file puts one there.
+    async store(name, bytes) {
+      if (program && folderMade) asPage(() => writeIntoFolder(program.FS, name, bytes));
+      await storePut(name, bytes);
+      listFiles();
+    },
     running: () => running,
     // How often the page has looked through the folder for the program's changes.
     folderLooks: () => folderLooks,
@@ -873,6 +889,7 @@
     storageReady = true;
     listFiles();
     tellHowFilesLast(kept);
+    storageArrived();
     if (fileAsked) startProgram();
     for (const key of heldKeys.splice(0)) pushKey(key);
   })();

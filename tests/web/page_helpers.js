@@ -156,5 +156,5 @@ async function runSuite(siteDir, casesFor) {
 }
 
 module.exports = {
-  WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve, runSuite,
+  WAIT_MS, pageErrors, idle, open, rowsOf, waitFor, waitCells, typists, storedFile, loadFile, serve, runCases, runSuite,
 };

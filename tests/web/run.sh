@@ -1,6 +1,7 @@
 # The page's tests in the browser: the native build's same-bytes file,
-# then the headless cases (the page's, then its files' and storage's),
-# then the keys a browser keeps under Xvfb.
+# then the headless cases (the page's, then its files' and storage's,
+# then the decision panel against the native siftsort-tool), then the
+# keys a browser keeps under Xvfb.
 #   bash tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 native_build=$(cd "$1" && pwd)
@@ -21,5 +22,8 @@ node "$here/page_test.js" "$web_build/siftsort.html" "$web_build/site" "$work/na
     "$native_build/tests/web_screen_dump"
 echo "-- files across tabs, blocked storage, offline, long files, phones"
 node "$here/storage_test.js" "$web_build/siftsort.html" "$web_build/site" "$work/native.ss"
+echo "-- the decision panel, headless"
+/usr/bin/python3 "$here/panel_files.py" "$work/panel"
+node "$here/panel_test.js" "$web_build/siftsort.html" "$native_build/tool/siftsort-tool" "$work/panel"
 echo "-- real keys, headed under Xvfb"
 bash "$here/real_keys.sh" "$web_build/siftsort.html"

@@ -323,7 +323,10 @@ async function longFileKeptShort(browser) {
   await pause(50);
   assert.strictEqual(await looks(), before, 'keys that write nothing looked through the folder');
   await saveAs(page, 'small.ss');
-  assert.ok(await looks() > before, 'a save was not looked for');
+  // The look follows the save's screen in a task of its own, which may
+  // come after the test's next question to the page.
+  await page.waitForFunction((n) => window.siftsortPage.folderLooks() > n, { timeout: WAIT_MS }, before)
+    .catch(() => assert.fail('a save was not looked for'));
   assert.ok((await storedFile(page, 'small.ss')).equals(nativeBytes), 'the file saved again differs');
   await context.close();
 }

@@ -313,7 +313,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
         auto tally = std::make_unique<FirstPlace>();
         Solver solver(space, *tally);
         for (;;) {
-            const size_t i = next.fetch_add(1);
+            const size_t i = size_t(std::max(0, run.share)) + next.fetch_add(1) * size_t(std::max(1, run.shares));
             if (i >= parts.size()) break;
             if (run.stop && run.stop->load(std::memory_order_relaxed)) {
                 stopped = true;
@@ -325,7 +325,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
         std::lock_guard<std::mutex> lock(mutex);
         add_tally(result, *tally, space.objects, space.criteria);
     };
-    const int threads = int(std::min<size_t>(size_t(jobs), parts.size()));
+    const int threads = COUNT_THREADS ? int(std::min<size_t>(size_t(jobs), parts.size())) : 1;
     std::vector<std::thread> workers;
     for (int i = 1; i < threads; ++i) workers.emplace_back(work);
     work();

@@ -17,6 +17,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 // The space is cut into chunks of whole digits, handed to the threads from
@@ -189,6 +191,8 @@ Kernel kernel_of(StabilityKernel kernel) {
 // settings done, the stop, and the counts added up as each thread ends.
 struct Pool {
     const std::atomic<bool>* stop = nullptr;
+    uint64_t share = 0;   // this run's share of the chunks: share, share + shares, ...
+    uint64_t shares = 1;
     std::atomic<uint64_t> next_chunk{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
@@ -213,7 +217,14 @@ void hand_in(Pool& pool, const Tally& tally) {
 template <class Work>
 bool run_pool(Pool& pool, int threads, const StabilityRun& run, Work work) {
     pool.stop = run.stop;
+    pool.share = uint64_t(std::max(0, run.share));
+    pool.shares = uint64_t(std::max(1, run.shares));
     pool.running = threads;
+    if (!COUNT_THREADS) {
+        work();
+        if (run.progress) run.progress(pool.done.load());
+        return !pool.stopped;
+    }
     std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i) workers.emplace_back(work);
     {
@@ -240,7 +251,7 @@ void work(Shared& shared) {
     auto tally = std::make_unique<Tally>();
     *tally = Tally{};
     for (;;) {
-        const uint64_t chunk = shared.next_chunk.fetch_add(1);
+        const uint64_t chunk = shared.share + shared.next_chunk.fetch_add(1) * shared.shares;
         if (chunk >= shared.space.chunks) break;
         if (!shared.kernel(shared.space, *tally, chunk, shared.stop)) {
             shared.stopped = true;
@@ -289,11 +300,14 @@ bool compute_stability(int within, const StabilityRun& run, Stability& result) {
     StabilityKernel kernel = chosen(run.kernel);
     BlockCount blocks = BlockCount::too_large;
     if (is_block_kernel(kernel)) {
-        auto space = std::make_unique<BlockSpace>();
-        block_space_near(within, *space);
-        blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
-        if (blocks == BlockCount::stopped) return false;
-        result.walk.kernel = kernel;
+        // Shares are cut from the walk's chunks: a count in shares walks.
+        if (run.shares <= 1) {
+            auto space = std::make_unique<BlockSpace>();
+            block_space_near(within, *space);
+            blocks = count_ranks_by_blocks(*space, kernel, run, result.count);
+            if (blocks == BlockCount::stopped) return false;
+            result.walk.kernel = kernel;
+        }
         kernel = walk_beside(kernel);
     }
     if (blocks == BlockCount::too_large) {

@@ -62,7 +62,21 @@ struct StabilityRun {
     const std::atomic<bool>* stop;         // may be null; set, it ends the run early
     std::function<void(uint64_t)> progress;  // may be empty; settings done so far (see each count)
     StabilityKernel kernel = StabilityKernel::best;
+    // Counts only share `share` of `shares` of the space (every shares-th
+    // chunk of the walk and part of the first place, from the share-th),
+    // for counts spread over processes that share no memory; the shares'
+    // counts add up to the whole. The split follows `jobs`, which must be
+    // the same for every share.
+    int share = 0;
+    int shares = 1;
 };
+
+// The page's build has no threads: there every count runs on the caller's.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool COUNT_THREADS = false;
+#else
+constexpr bool COUNT_THREADS = true;
+#endif
 
 // How many pieces a count cuts its space into for `jobs` threads: enough
 // for uneven pieces to even out and for a stop to be seen soon.

@@ -132,7 +132,8 @@ int worker_count(const StabilityOptions& options) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Loads and counts; returns 0 when `s` is complete, else the exit status.
+}  // namespace
+
 int load_and_count(const std::string& file, const StabilityOptions& options, Stability& s, std::ostream& err) {
     std::string message;
     if (!load_ranked_tables(file, message)) return fail(err, message);
@@ -147,12 +148,17 @@ int load_and_count(const std::string& file, const StabilityOptions& options, Sta
     // shows only once it runs.
     return count_with_progress(
         s.settings, worker_count(options), !options.first,
-        [&](const StabilityRun& run) {
+        [&](const StabilityRun& given) {
+            StabilityRun run = given;
+            run.share = options.share;
+            run.shares = options.shares;
             return options.first ? compute_first_place(options.within, run, s)
                                  : compute_stability(options.within, run, s);
         },
         err);
 }
+
+namespace {
 
 // Whether it all arrived is checked once, when the command ends.
 int write_report(std::ostream& out, const std::string& text) {

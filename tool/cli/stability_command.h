@@ -18,6 +18,8 @@ struct StabilityOptions {
     bool first = false;  // stability: the first place and the central priorities alone
     std::string output;  // report: the HTML file; empty writes standard output
     bool force = false;  // report: write the page over a data file
+    int share = 0;       // the page's workers: this share of `shares` (see StabilityRun)
+    int shares = 1;
 };
 
 // --within and --jobs; for the report -o and --force, for stability --first.
@@ -25,6 +27,11 @@ void add_stability_options(CLI::App* command, StabilityOptions& options, bool re
 
 // Exit statuses as the tool's: 0, 1 for a file that cannot be used or
 // output that cannot be written; 130 after Ctrl-C.
+// Loads the file ranked and counts its stability into `s`, with the
+// progress line and the Ctrl-C stop: 0 when `s` is complete, else the exit
+// status, the message said.
+int load_and_count(const std::string& file, const StabilityOptions& options, Stability& s, std::ostream& err);
+
 int run_stability(const std::string& file, Format format, const StabilityOptions& options, std::ostream& out,
                   std::ostream& err);
 int run_html_report(const std::string& file, const StabilityOptions& options, std::ostream& out, std::ostream& err);

@@ -159,15 +159,9 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
         return fail(err, refusal);
     std::string text, message;
     if (!read_sheet(request.csv, text, message)) return fail(err, message);
-    std::vector<Problem> problems;
-    if (!import_tables(text, problems)) {
-        const std::string source = request.csv == "-" ? "stdin" : shown(request.csv);
-        for (const Problem& p : problems)
-            err << source << ':' << p.at.line << ':' << p.at.column << ": " << p.message << '\n';
-        return fail(err, "nothing written; correct the sheet and try again");
-    }
     uint8_t image[DATA_FILE_SIZE];
-    encode_image(criteria, objects, image);
+    if (const int status = import_image(text, request.csv == "-" ? "stdin" : shown(request.csv), image, err))
+        return status;
     if (!replace_file(request.file.c_str(), image, sizeof image)) return fail(err, cannot_replace(request.file));
     note_file_written(request.file);
     const int c = count_criteria(criteria), n = count_objects(objects);
@@ -175,6 +169,21 @@ int run_import(const Request& request, std::ostream& out, std::ostream& err) {
         << (n == 1 ? " object.\n" : " objects.\n");
     return 0;
 }
+
+}  // namespace
+
+int import_image(std::string_view sheet, const std::string& source, uint8_t image[DATA_FILE_SIZE], std::ostream& err) {
+    std::vector<Problem> problems;
+    if (!import_tables(sheet, problems)) {
+        for (const Problem& p : problems)
+            err << source << ':' << p.at.line << ':' << p.at.column << ": " << p.message << '\n';
+        return fail(err, "nothing written; correct the sheet and try again");
+    }
+    encode_image(criteria, objects, image);
+    return 0;
+}
+
+namespace {
 
 // The commands that run code of their own; rank, why and sensitivity share
 // run_report.

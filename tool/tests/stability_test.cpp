@@ -265,6 +265,41 @@ TEST(Stability, EveryRankAndEveryObjectAddsUpToTheSettings) {
     }
 }
 
+// Counts spread over processes: the shares of one split, each counted
+// apart, add up to the count made at once, for the walk and the first
+// place alike; with shares in step, not one chunk or part is counted twice
+// or left out. Five shares of a split for five: more chunks than shares,
+// and a last share with fewer.
+TEST(Stability, SharesOfTheSpaceAddUpToTheWhole) {
+    std::mt19937 random(31);
+    build_random(random, 6, 9, 2);
+    for (const int within : {1, 8}) {
+        for (const bool first : {false, true}) {
+            Stability whole, sum{};
+            const StabilityRun at_once{1, nullptr, {}};
+            ASSERT_TRUE(first ? compute_first_place(within, at_once, whole) : compute_stability(within, at_once, whole));
+            constexpr int SHARES = 5;
+            for (int share = 0; share < SHARES; ++share) {
+                StabilityRun run{SHARES, nullptr, {}};
+                run.share = share;
+                run.shares = SHARES;
+                Stability part;
+                ASSERT_TRUE(first ? compute_first_place(within, run, part) : compute_stability(within, run, part));
+                for (int p = 0; p < MAX_OBJECTS; ++p) {
+                    for (int r = 0; r < MAX_OBJECTS; ++r) sum.count[p][r] += part.count[p][r];
+                    for (int k = 0; k < MAX_CRITERIA; ++k) sum.first_priority_sum[p][k] += part.first_priority_sum[p][k];
+                }
+            }
+            const std::string what = std::string(first ? "first place" : "walk") + " within " + std::to_string(within);
+            for (int p = 0; p < whole.objects; ++p) {
+                for (int r = 0; r < whole.objects; ++r) EXPECT_EQ(sum.count[p][r], whole.count[p][r]) << what << ", object " << p;
+                for (int k = 0; k < whole.criteria; ++k)
+                    EXPECT_EQ(sum.first_priority_sum[p][k], whole.first_priority_sum[p][k]) << what << ", object " << p;
+            }
+        }
+    }
+}
+
 // An order that no setting changes, over a space whose chunks hold far
 // more than 65535 settings each on two threads: every pair of objects keeps
 // its ranks, so one cell of the walk's counts takes a third of each chunk.
