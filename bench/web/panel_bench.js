@@ -8,6 +8,9 @@
 //   - within 2 on one worker: the stability call's own time in its Web
 //     Worker, beside `siftsort-tool stability --jobs 1` (whole run) and
 //     the count inside one native process (target: at most 3x native),
+//   - the whole space (within 8, 3,486,784,401 settings): the first
+//     place over every worker (target: at most 1 s), then Cancel during
+//     the full table: the click's own time and the workers left,
 //   - sizes: the page and siftsort-tool.js gzipped (the page: under 150 KB).
 // The two files alternate, and native and page runs alternate, run after
 // run. Pinned to one core with taskset, the one-worker and native figures
@@ -78,6 +81,23 @@ function nativeWhole(file) {
     worker.push(ms[1]);
     native.push(whole);
   }
+  const firsts = [];
+  const cancels = [];
+  const [, benchBytes] = files[0];
+  for (let run = 0; run < (RUNS >> 1); ++run) {
+    await page.evaluate((b) => window.siftsortPanel.show('bench.ss', new Uint8Array(b)), Array.from(benchBytes));
+    await page.waitForFunction(() => window.siftsortPanel.state() === 'done', { timeout: 20000 });
+    await page.evaluate(() => performance.clearMeasures());
+    await page.click('#space-start');
+    await page.waitForFunction(() => performance.getEntriesByName('siftsort-space-first').length > 0, { timeout: 60000, polling: 5 });
+    firsts.push(await page.evaluate(() => performance.getEntriesByName('siftsort-space-first')[0].duration));
+    await page.waitForFunction(() => /full table: \d+ %/.test(document.getElementById('space-state').textContent), { timeout: 60000 });
+    cancels.push(await page.evaluate(() => {
+      const start = performance.now();
+      document.getElementById('space-cancel').click();
+      return [performance.now() - start, window.siftsortPanel.counting()];
+    }));
+  }
   await browser.close();
   const inside = execFileSync('/usr/bin/python3', ['-c', 'import sys; sys.path.insert(0, sys.argv[1]); import stability_bench as b; ' +
     'print("%.1f" % (1000 * b.counted_inside(b.build_kernel_timer(sys.argv[2], sys.argv[4]), sys.argv[3])))',
@@ -89,6 +109,10 @@ function nativeWhole(file) {
   console.log('  native siftsort-tool stability --jobs 1 (run)  ' + spread(native));
   console.log('  native, the count inside one process           ' + inside + ' (one run, after the others)');
   console.log('  worker / native run, medians                   ' + (median(worker) / median(native)).toFixed(2) + ' (target: at most 3)');
+  console.log('whole space on ' + (await os.cpus()).length + ' cores, ' + (RUNS >> 1) + ' runs:');
+  console.log('  first place over every worker                  ' + spread(firsts) + '   (target: at most 1000)');
+  console.log('  Cancel during the full table, the click        ' + spread(cancels.map(([ms]) => ms)) +
+    ', workers left ' + cancels.map(([, n]) => n).join(' '));
   console.log('sizes gzipped: siftsort.html ' + gz('siftsort.html') + ' KB (target: under 150), siftsort-tool.js ' + gz('siftsort-tool.js') + ' KB');
   fs.rmSync(dir, { recursive: true });
 })();
