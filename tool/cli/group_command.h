@@ -23,8 +23,9 @@ struct GroupOptions {
 };
 
 // Beyond this many settings the group counts the first place alone,
-// unless the full table is asked for: on 15 threads the walk counts
-// about this many in 10 seconds.
+// unless the full table is asked for: bench/group_bench.py's groups count
+// about 180 million settings a second on one thread, so 15 threads take
+// about 10 seconds for this many.
 constexpr uint64_t FULL_TABLE_SETTINGS = 20'000'000'000ULL;
 
 // FILE..., --names, --copies, --full, --first, --within, --jobs, -o (the
