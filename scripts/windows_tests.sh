@@ -12,7 +12,8 @@
 build=$1
 jobs=$2
 failed_log=$build/Testing/Temporary/LastTestsFailed.log
-junit=$build/Testing/unit-tests.xml
+# ctest takes a relative --output-junit path from the build folder, not from here.
+junit=$(realpath "$build")/Testing/unit-tests.xml
 
 say_retry() {
     echo "windows_tests.sh: $1:"
