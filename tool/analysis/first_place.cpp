@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // How the first place works, with a worked example: docs/counting.md.
@@ -309,7 +308,7 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
     std::mutex mutex;
-    auto work = [&] {
+    auto work = [&](int) {
         auto tally = std::make_unique<FirstPlace>();
         Solver solver(space, *tally);
         for (;;) {
@@ -325,12 +324,8 @@ bool compute_first_place(const SettingSpace& space, const StabilityRun& run, Fir
         std::lock_guard<std::mutex> lock(mutex);
         add_tally(result, *tally, space.objects, space.criteria);
     };
-    const int threads = COUNT_THREADS ? int(std::min<size_t>(size_t(jobs), parts.size())) : 1;
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) workers.emplace_back(work);
-    work();
-    for (auto& w : workers) w.join();
-    if (run.progress) run.progress(done.load());
+    const int threads = COUNT_THREADS ? int(std::max<size_t>(1, std::min<size_t>(size_t(jobs), parts.size()))) : 1;
+    run_threads(threads, run, done, work);
     return !stopped;
 }
 

@@ -39,8 +39,8 @@ struct FirstPlace {
 void space_near(int within, SettingSpace& space);
 
 // Counts the first place of every setting. Returns false, with the counts
-// incomplete, when the stop flag ended the run; `progress` is called once,
-// at the end, with the settings settled.
+// incomplete, when the stop flag ended the run; `progress` is told the
+// settings settled so far as the parts are settled, and at the end.
 bool compute_first_place(const SettingSpace& space, const StabilityRun& run, FirstPlace& result);
 
 // For the stability report: the first-place counts and the central

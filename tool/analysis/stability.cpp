@@ -5,13 +5,10 @@
 #include "tool/analysis/stability_space.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,8 +194,6 @@ struct Pool {
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
     std::mutex mutex;
-    std::condition_variable finished;
-    int running = 0;
     Tally total{};
 };
 
@@ -208,8 +203,6 @@ void hand_in(Pool& pool, const Tally& tally) {
         for (int r = 0; r < MAX_OBJECTS; ++r) pool.total.count[p][r] += tally.count[p][r];
     pool.total.passes += tally.passes;
     pool.total.flushes += tally.flushes;
-    --pool.running;
-    pool.finished.notify_all();
 }
 
 // Runs `work` on `threads` threads, telling run.progress the settings done
@@ -219,25 +212,7 @@ bool run_pool(Pool& pool, int threads, const StabilityRun& run, Work work) {
     pool.stop = run.stop;
     pool.share = uint64_t(std::max(0, run.share));
     pool.shares = uint64_t(std::max(1, run.shares));
-    pool.running = threads;
-    if (!COUNT_THREADS) {
-        work();
-        if (run.progress) run.progress(pool.done.load());
-        return !pool.stopped;
-    }
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) workers.emplace_back(work);
-    {
-        std::unique_lock<std::mutex> lock(pool.mutex);
-        while (!pool.finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return pool.running == 0; })) {
-            if (run.progress) {
-                lock.unlock();
-                run.progress(pool.done.load());
-                lock.lock();
-            }
-        }
-    }
-    for (auto& w : workers) w.join();
+    run_threads(threads, run, pool.done, [&](int) { work(); });
     return !pool.stopped;
 }
 

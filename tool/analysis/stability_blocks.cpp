@@ -4,14 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 // Every setting is a block setting (a bit) beside an outer setting. The
@@ -475,10 +470,8 @@ BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel
     std::atomic<uint64_t> next{0}, done{0};
     std::atomic<bool> stopped{false};
     std::vector<Tally> tallies(size_t(std::min<uint64_t>(uint64_t(jobs), runs)), Tally{});
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = int(tallies.size());
-    const auto work = [&](Tally& tally) {
+    const auto work = [&](int thread) {
+        Tally& tally = tallies[size_t(thread)];
         for (;;) {
             if (run.stop && run.stop->load()) {
                 stopped = true;
@@ -490,22 +483,8 @@ BlockCount count_ranks_by_blocks(const BlockSpace& space, StabilityKernel kernel
             counter(t, first, end, tally);
             done += (end - first) * uint64_t(t.settings);
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        finished.notify_all();
     };
-    std::vector<std::thread> workers;
-    for (Tally& tally : tallies) workers.emplace_back(work, std::ref(tally));
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0; }))
-            if (run.progress) {
-                lock.unlock();
-                run.progress(done.load());
-                lock.lock();
-            }
-    }
-    for (auto& w : workers) w.join();
+    run_threads(int(tallies.size()), run, done, work);
     if (stopped) return BlockCount::stopped;
     for (const Tally& tally : tallies)
         for (int p = 0; p < space.objects; ++p)

@@ -81,3 +81,9 @@ constexpr bool COUNT_THREADS = true;
 // How many pieces a count cuts its space into for `jobs` threads: enough
 // for uneven pieces to even out and for a stop to be seen soon.
 uint64_t pieces_for(int jobs);
+
+// Runs work(0) ... work(threads - 1) on threads of their own (work(0) on
+// this one where the build has none), telling run.progress the settings
+// `done` five times a second meanwhile and once at the end.
+void run_threads(int threads, const StabilityRun& run, const std::atomic<uint64_t>& done,
+                 const std::function<void(int)>& work);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 
 #include "model/scoring.h"
 #include "model/tables.h"
@@ -355,6 +357,28 @@ TEST(Stability, StopFlagEndsTheRun) {
     for (const StabilityKernel kernel : stability_kernels())
         EXPECT_FALSE(compute_stability(8, StabilityRun{2, &stop, {}, kernel}, s)) << kernel_name(kernel);
     EXPECT_FALSE(compute_first_place(8, StabilityRun{2, &stop, {}}, s));
+}
+
+// Every count's threads go through run_threads: each part of the work runs
+// once, and the progress hears of the settings done while the work still
+// runs, not only once it has ended (a long first place used to be silent
+// until its end). Each thread waits, at most ten seconds, to be told of.
+TEST(Stability, ThreadsAreToldOfWhileTheyRun) {
+    constexpr int THREADS = 3;
+    std::atomic<uint64_t> done{0};
+    std::atomic<int> ended{0}, runs[THREADS] = {};
+    std::atomic<bool> told_while_running{false};
+    const StabilityRun run{THREADS, nullptr, [&](uint64_t settings) {
+                               if (settings == THREADS && ended < THREADS) told_while_running = true;
+                           }};
+    run_threads(THREADS, run, done, [&](int thread) {
+        ++runs[thread];
+        ++done;
+        for (int i = 0; i < 1000 && !told_while_running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++ended;
+    });
+    EXPECT_TRUE(told_while_running);
+    for (int t = 0; t < THREADS; ++t) EXPECT_EQ(1, runs[t].load()) << "thread " << t;
 }
 
 // The first place of a box given range by range, by trying every setting.
