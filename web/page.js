@@ -870,8 +870,9 @@
     folderLooks: () => folderLooks,
     filesKept: () => folderKept,
     // Waiting for a key with none typed ahead or held for the stored
-    // files: the screen is up to date.
-    idle: () => running && storageReady && waiter !== null && keys.length === 0,
+    // files, and the folder looked at since the screen was last shown: the
+    // screen and the file list are up to date.
+    idle: () => running && storageReady && waiter !== null && keys.length === 0 && !syncPending,
   };
 
   (async function boot() {
